@@ -1,0 +1,12 @@
+#include "behaviour_tree/Logger.h"
+
+#include "platform/app/Log.h"
+
+namespace hp {
+
+void Logger::Log(std::string_view message, const Object* sender) const {
+    // hp::Log is spelled in full: inside Logger, plain `Log` names this member.
+    if (_showLogs) hp::Log::Info(message);
+}
+
+} // namespace hp

@@ -1,0 +1,2 @@
+#include "platform/app/Log.h"
+int main() { return 0; }
