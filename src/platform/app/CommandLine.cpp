@@ -1,0 +1,80 @@
+#include "platform/app/CommandLine.h"
+
+#include <charconv>
+#include <limits>
+
+namespace hp {
+namespace {
+template <class T> bool ParseNumber(const std::string& text, T& out, T min, T max) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+} // namespace
+
+const char* Usage() {
+    return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]\n"
+           "  --headless      run without a window or sound, with a fixed time step\n"
+           "  --seed N        seed of the random source (default 1)\n"
+           "  --data-dir DIR  folder for the saved game instead of the per-user data folder\n"
+           "  --scene N       build index of the first scene (default 0, the start-up scene)\n"
+           "  --frames N      run N frames, then quit\n";
+}
+
+std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    LaunchOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--seed") {
+            const std::string* v = value("a number");
+            if (!v) return std::nullopt;
+            if (!ParseNumber<std::uint32_t>(*v, options.seed, 0, std::numeric_limits<std::uint32_t>::max())) {
+                error = "--seed needs a whole number from 0 to 4294967295, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--data-dir") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+            options.dataDir = *v;
+        } else if (arg == "--scene") {
+            const std::string* v = value("a build index");
+            if (!v) return std::nullopt;
+            if (!ParseNumber<int>(*v, options.scene, 0, 1000000)) {
+                error = "--scene needs a build index (0 or more), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--frames") {
+            const std::string* v = value("a number of frames");
+            if (!v) return std::nullopt;
+            long frames = 0;
+            if (!ParseNumber<long>(*v, frames, 0, std::numeric_limits<long>::max())) {
+                error = "--frames needs a number of frames (0 or more), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.frames = frames;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace hp

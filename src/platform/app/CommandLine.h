@@ -1,0 +1,33 @@
+#pragma once
+// The command line: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hp {
+
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitGameFailed = 1, ///< a bot lost where it should win, a content error at run time
+    kExitBadInput = 2,   ///< bad command line, or content that cannot be loaded
+};
+
+struct LaunchOptions {
+    bool headless = false;
+    std::uint32_t seed = 1;
+    std::string dataDir;          ///< empty: the per-user data folder
+    int scene = 0;                ///< build index of the first scene
+    std::optional<long> frames;   ///< run this many frames, then quit; headless demo default otherwise
+    float frameTime = 1.f / 60.f; ///< fixed frame time of headless runs, seconds
+    bool help = false;
+};
+
+/// Parses the arguments after the program name; on a bad command line gives nullopt and sets `error`.
+std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+/// The usage text printed by --help and after a bad command line.
+const char* Usage();
+
+} // namespace hp
