@@ -1,6 +1,6 @@
 #pragma once
 // The common part of the composites that keep a cursor over a child list and may log each child's
-// result: the sequences and the selectors.
+// result: the sequences and the selectors. Child lists are trusted as built: no entry may be empty.
 
 #include "behaviour_tree/Logger.h"
 #include "behaviour_tree/Node.h"

@@ -3,6 +3,8 @@
 
 #include "behaviour_tree/Node.h"
 
+#include <utility>
+
 namespace hp {
 
 /// Swaps SUCCESS and FAILURE of its child; RUNNING stays RUNNING. Writes "Invert: " and the child's

@@ -3,6 +3,7 @@
 // while _showLogs is set; the composites merely test that a logger was given and still exists, and
 // then write their per-child lines to the engine log whatever _showLogs says.
 
+#include "platform/content/Registry.h"
 #include "platform/object/Component.h"
 
 #include <string_view>
@@ -10,6 +11,8 @@
 namespace hp {
 
 class Logger : public Component {
+    HP_COMPONENT(Logger)
+
 public:
     bool _showLogs = false; ///< set in the level
 

@@ -6,8 +6,14 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace hp {
+// gtest prints states by name.
+inline void PrintTo(NodeState state, std::ostream* os) { *os << NodeStateName(state); }
+} // namespace hp
 
 namespace hp::test {
 
@@ -44,8 +50,8 @@ inline std::shared_ptr<ScriptedLeaf> Leaf(NodeState always, std::string label = 
     return std::make_shared<ScriptedLeaf>(always, std::move(label), trace);
 }
 
-inline std::shared_ptr<ScriptedLeaf> Leaf(std::deque<NodeState> script, NodeState then, std::string label = {},
-                                          Trace* trace = nullptr) {
+inline std::shared_ptr<ScriptedLeaf> Leaf(std::deque<NodeState> script, NodeState then,
+                                          std::string label = {}, Trace* trace = nullptr) {
     auto leaf = std::make_shared<ScriptedLeaf>(then, std::move(label), trace);
     leaf->script = std::move(script);
     return leaf;
