@@ -1,6 +1,7 @@
 #include "platform/app/CommandLine.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 
 namespace hp {
@@ -16,11 +17,14 @@ template <class T> bool ParseNumber(const std::string& text, T& out, T min, T ma
 
 const char* Usage() {
     return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]\n"
+           "                [--screenshot FILE --at SECONDS]\n"
            "  --headless      run without a window or sound, with a fixed time step\n"
            "  --seed N        seed of the random source (default 1)\n"
            "  --data-dir DIR  folder for the saved game instead of the per-user data folder\n"
            "  --scene N       build index of the first scene (default 0, the start-up scene)\n"
-           "  --frames N      run N frames, then quit\n";
+           "  --frames N      run N frames, then quit\n"
+           "  --screenshot F  write a PNG of the window to F ...\n"
+           "  --at SECONDS    ... once SECONDS have passed (default 0)\n";
 }
 
 std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -69,6 +73,24 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.frames = frames;
+        } else if (arg == "--screenshot") {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            options.screenshot = *v;
+        } else if (arg == "--at") {
+            const std::string* v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const float at = std::strtof(v->c_str(), &end);
+            if (v->empty() || *end != '\0' || !(at >= 0.f) || at > 86400.f) {
+                error = "--at needs a number of seconds (0 or more), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.screenshotAt = at;
         } else {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 // The command line: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]
+//                           [--screenshot FILE --at SECONDS]
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@ struct LaunchOptions {
     int scene = 0;                ///< build index of the first scene
     std::optional<long> frames;   ///< run this many frames, then quit; headless demo default otherwise
     float frameTime = 1.f / 60.f; ///< fixed frame time of headless runs, seconds
+    std::string screenshot;       ///< PNG written once `screenshotAt` seconds have passed (windowed)
+    float screenshotAt = 0.f;     ///< seconds of real time after start
     bool help = false;
 };
 

@@ -1,0 +1,95 @@
+#include "platform/app/GameLoop.h"
+
+#include "platform/app/Application.h"
+#include "platform/app/Log.h"
+#include "platform/app/Random.h"
+#include "platform/app/SceneManager.h"
+#include "platform/app/Window.h"
+#include "platform/object/World.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace hp {
+namespace {
+
+// Without --frames the headless demo plays this much of the game, then ends.
+constexpr float kHeadlessDemoSeconds = 60.f;
+
+int LoadFirstScene(World& world, const LaunchOptions& options) {
+    SceneManager& scenes = SceneManager::Of(world);
+    if (!scenes.LoadScene(options.scene)) {
+        std::fprintf(stderr, "hallpass: %s\n", scenes.lastError().c_str());
+        return kExitBadInput;
+    }
+    return kExitSuccess;
+}
+
+int Finish(World& world) {
+    world.Quit();
+    world.Step(0.f); // carries out what the quit hooks destroyed
+    return SceneManager::Of(world).failedLoads() > 0 ? kExitGameFailed : kExitSuccess;
+}
+
+int RunHeadless(const LaunchOptions& options) {
+    Application::SetHeadless(true);
+    World world;
+    if (int code = LoadFirstScene(world, options); code != kExitSuccess) return code;
+    const long frames = options.frames.value_or(static_cast<long>(kHeadlessDemoSeconds / options.frameTime));
+    if (!options.frames) std::printf("hallpass: headless demo, %ld frames of %.4f s\n", frames, options.frameTime);
+    for (long i = 0; i < frames && !world.quitRequested(); ++i) world.Step(options.frameTime);
+    return Finish(world);
+}
+
+int RunWindowed(const LaunchOptions& options) {
+    std::string error;
+    auto window = Window::Open("Hallpass", 1280, 720, error);
+    if (!window) {
+        std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
+        return RunHeadless(options);
+    }
+    Application::SetHeadless(false);
+    World world;
+    if (int code = LoadFirstScene(world, options); code != kExitSuccess) return code;
+
+    bool screenshotTaken = options.screenshot.empty();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        if (!window->PumpEvents(world, nullptr) || world.quitRequested()) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        world.Step(static_cast<float>((now - last) / ticksPerSecond)); // the clock clamps long stalls
+        last = now;
+        glViewport(0, 0, window->width(), window->height());
+        glClearColor(0.53f, 0.72f, 0.86f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!screenshotTaken && world.clock().unscaledTime >= options.screenshotAt) {
+            window->Screenshot(options.screenshot);
+            screenshotTaken = true;
+        }
+        window->Present();
+    }
+    if (!screenshotTaken) {
+        Log::Warning("the run ended before the screenshot time; the last frame is written instead");
+        window->Screenshot(options.screenshot);
+    }
+    return Finish(world);
+}
+
+} // namespace
+
+int RunGame(const LaunchOptions& options) {
+    Random::InitState(options.seed);
+    if (!options.dataDir.empty()) Application::SetPersistentDataPath(options.dataDir);
+    if (options.headless) return RunHeadless(options);
+    if (!HasDisplay()) {
+        std::printf("hallpass: no display found; running the headless demo\n");
+        return RunHeadless(options);
+    }
+    return RunWindowed(options);
+}
+
+} // namespace hp
