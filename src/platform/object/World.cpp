@@ -79,13 +79,46 @@ void World::MoveToScene(GameObject& object, Scene& scene) {
 
 // --- activation ---
 
-void World::Activate(GameObject& object) {
-    std::vector<GameObject*> hierarchy;
-    object.CollectHierarchy(hierarchy, true);
-    for (GameObject* go : hierarchy) go->dormant_ = false;
-    const Transform* parent = object.transform().parent();
-    const bool parentActive = !parent || parent->gameObject().activeInHierarchy();
-    SetActiveInHierarchy(object, object.activeSelf() && parentActive);
+void World::Activate(GameObject& object) { Activate(std::vector<GameObject*>{&object}); }
+
+void World::Activate(const std::vector<GameObject*>& roots) {
+    // Phase 1: the flags only, no hooks.
+    std::vector<GameObject*> woken;
+    for (GameObject* root : roots) {
+        if (!root || !root->IsAlive()) continue;
+        std::vector<GameObject*> hierarchy;
+        root->CollectHierarchy(hierarchy, true);
+        for (GameObject* go : hierarchy) go->dormant_ = false;
+        const Transform* parent = root->transform().parent();
+        const bool parentActive = !parent || parent->gameObject().activeInHierarchy();
+        MarkActiveInHierarchy(*root, root->activeSelf() && parentActive, woken);
+    }
+    // Phase 2: wake and enable, object by object. A hook may deactivate, destroy or re-activate objects
+    // not yet visited; waking and enabling run at most once each, so a visit after that does nothing twice.
+    std::vector<Ref<GameObject>> order(woken.begin(), woken.end());
+    for (const Ref<GameObject>& ref : order) {
+        GameObject* go = ref.get();
+        if (!go || !go->activeInHierarchy_) continue;
+        std::vector<Component*> components;
+        components.reserve(go->components_.size());
+        for (const auto& c : go->components_) components.push_back(c.get());
+        for (Component* c : components) {
+            if (!go->activeInHierarchy_) break;
+            if (!c->IsAlive() || (c->flags_ & Component::kDestroyed)) continue;
+            WakeComponent(*c);
+            if (c->enabled_ && go->activeInHierarchy_) EnableComponent(*c);
+        }
+    }
+}
+
+void World::MarkActiveInHierarchy(GameObject& object, bool active, std::vector<GameObject*>& woken) {
+    if (!active || object.dormant_) return; // dormant objects are inactive already
+    if (!object.activeInHierarchy_) {
+        object.activeInHierarchy_ = true;
+        woken.push_back(&object);
+    }
+    for (Transform* child : object.transform().children())
+        MarkActiveInHierarchy(child->gameObject(), child->gameObject().activeSelf_, woken);
 }
 
 void World::SetActiveInHierarchy(GameObject& object, bool active) {

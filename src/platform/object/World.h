@@ -64,6 +64,10 @@ public:
 
     /// Wakes a dormant object made by Scene::CreateDormantGameObject (and its dormant descendants).
     void Activate(GameObject& object);
+    /// Wakes several dormant hierarchies together, as a scene load does: every object of them reads as
+    /// active in the hierarchy first, then the components wake and enable object by object (depth-first,
+    /// in the order given), so a creation hook can find any object of the load, as engines allow.
+    void Activate(const std::vector<GameObject*>& roots);
 
     // --- look-ups over every loaded scene ---
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
@@ -109,6 +113,7 @@ private:
 
     // --- lifecycle bookkeeping ---
     void SetActiveInHierarchy(GameObject& object, bool active);
+    void MarkActiveInHierarchy(GameObject& object, bool active, std::vector<GameObject*>& woken);
     void MoveToScene(GameObject& object, Scene& scene); ///< with its descendants
     void WakeComponent(Component& c);
     void EnableComponent(Component& c);
