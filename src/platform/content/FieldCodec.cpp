@@ -13,6 +13,7 @@ void FieldReader::Fail(std::string_view what) const {
     if (!field_.empty()) message += ", field \"" + field_ + "\"";
     message += ": ";
     message += what;
+    message += note_;
     throw ContentError(message);
 }
 
@@ -133,18 +134,19 @@ void FieldCodec<Quaternion>::Read(const Json& json, Quaternion& out, FieldReader
 // --- references ---
 
 void detail::ReadObjectRef(const Json& json, FieldReader& reader,
-                           std::function<void(GameObject*, const FieldReader&)> assign) {
+                           std::function<void(GameObject*, const FieldReader&, const std::string&)> assign) {
     if (json.is_null()) {
-        assign(nullptr, reader);
+        reader.Defer([assign = std::move(assign)](ReferenceResolver&, const FieldReader& r) { assign(nullptr, r, {}); });
         return;
     }
-    if (!json.is_object() || !json.contains("ref") || !json["ref"].is_string())
+    if (!json.is_object() || json.size() != 1 || !json.contains("ref") || !json["ref"].is_string())
         reader.Fail("expected a reference {\"ref\": \"path/of/object\"} or null");
     std::string path = json["ref"].get<std::string>();
     reader.Defer([path, assign = std::move(assign)](ReferenceResolver& resolver, const FieldReader& r) {
-        GameObject* target = resolver.ResolveObject(path);
-        if (!target) r.Fail("reference to \"" + path + "\", which does not exist");
-        assign(target, r);
+        std::string problem;
+        GameObject* target = resolver.ResolveObject(path, problem);
+        if (!target) r.Fail("reference to \"" + path + "\", which " + (problem.empty() ? "does not exist" : problem));
+        assign(target, r, path);
     });
 }
 

@@ -35,9 +35,10 @@ public:
 class ReferenceResolver {
 public:
     virtual ~ReferenceResolver() = default;
-    /// The object at `path`, or null. Scene paths start at a scene root ("School/Gym/Door_2"); inside a
-    /// template, "." is the template's root and other paths start below it.
-    virtual GameObject* ResolveObject(std::string_view path) = 0;
+    /// The object at `path`, or null with `problem` saying why ("does not exist", "is ambiguous: ...").
+    /// Scene paths start at a scene root ("School/Gym/Door_2"); inside a template, "." is the template's
+    /// root and other paths start below it ("Head/Eyes").
+    virtual GameObject* ResolveObject(std::string_view path, std::string& problem) = 0;
 };
 
 class FieldReader {
@@ -45,9 +46,12 @@ public:
     FieldReader(std::string file, std::string objectPath) : file_(std::move(file)), objectPath_(std::move(objectPath)) {}
 
     void SetField(std::string field) { field_ = std::move(field); }
+    /// Appended to every failure message, e.g. ` (in the instance "School/Student_1" of scenes/level.json)`.
+    void SetNote(std::string note) { note_ = std::move(note); }
     const std::string& file() const { return file_; }
     const std::string& objectPath() const { return objectPath_; }
     const std::string& field() const { return field_; }
+    bool hasDeferred() const { return !deferred_.empty(); }
 
     /// Throws a ContentError whose message names file, object and field.
     [[noreturn]] void Fail(std::string_view what) const;
@@ -58,7 +62,7 @@ public:
     void ResolveAll(ReferenceResolver& resolver);
 
 private:
-    std::string file_, objectPath_, field_;
+    std::string file_, objectPath_, field_, note_;
     struct Deferred {
         std::string field;
         std::function<void(ReferenceResolver&, const FieldReader&)> resolve;
@@ -150,18 +154,21 @@ template <class T> struct FieldCodec<std::vector<T>> {
 
 namespace detail {
 /// The object for a reference value: {"ref": "path"} or null.
-void ReadObjectRef(const Json& json, FieldReader& reader, std::function<void(GameObject*, const FieldReader&)> assign);
+/// `assign` gets the object (null for a null reference) and the path written in content.
+void ReadObjectRef(const Json& json, FieldReader& reader,
+                   std::function<void(GameObject*, const FieldReader&, const std::string&)> assign);
 } // namespace detail
 
-/// A reference to a game object or to a component of it, written {"ref": "School/Gym/Door_2"}.
-/// A reference to a component type takes the first such component of the named object.
+/// A reference to a game object or to a component of it, written {"ref": "School/Gym/Door_2"}, or null.
+/// A reference to a component type takes the first such component of the named object. References are
+/// resolved once every object of the scene or template exists (null ones too, so that an override wins).
 template <class T> struct FieldCodec<Ref<T>> {
     static void Read(const Json& json, Ref<T>& out, FieldReader& reader) {
-        detail::ReadObjectRef(json, reader, [&out](GameObject* object, const FieldReader& r) {
-            out = Pick(object, r);
+        detail::ReadObjectRef(json, reader, [&out](GameObject* object, const FieldReader& r, const std::string& path) {
+            out = Pick(object, r, path);
         });
     }
-    static T* Pick(GameObject* object, const FieldReader& r);
+    static T* Pick(GameObject* object, const FieldReader& r, const std::string& path);
 };
 
 } // namespace hp

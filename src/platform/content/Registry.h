@@ -38,6 +38,11 @@ struct MethodInfo {
     std::string name;
     MethodArgKind arg = MethodArgKind::None;
     std::function<void(Component&, const MethodArg&)> call;
+    /// For an enum argument (kind Int): the enum, so that content may name its values. Else void.
+    std::type_index argEnum = typeid(void);
+    /// For an object argument: what of the named object the method takes (the object itself or its first
+    /// component of the parameter's type); null when the object has none.
+    std::function<Object*(GameObject&)> pickObject;
 };
 
 struct FieldInfo {
@@ -133,6 +138,17 @@ public:
             else
                 (static_cast<T&>(c).*method)(detail::ArgFrom<A>(arg));
         };
+        if constexpr (std::is_enum_v<A>) m.argEnum = typeid(A);
+        if constexpr (detail::ArgKindOf<A>() == MethodArgKind::Object) {
+            static_assert(std::is_pointer_v<A>, "an object argument is a pointer to a game object or a component");
+            using P = std::remove_cv_t<std::remove_pointer_t<A>>;
+            m.pickObject = [](GameObject& go) -> Object* {
+                if constexpr (std::is_same_v<P, GameObject>)
+                    return &go;
+                else
+                    return go.GetComponent<P>();
+            };
+        }
         info_.methods.push_back(std::move(m));
         return *this;
     }
@@ -175,13 +191,17 @@ private:
     void T::RegisterType([[maybe_unused]] ::hp::TypeBuilder<T>& type)
 
 namespace hp {
-template <class T> T* FieldCodec<Ref<T>>::Pick(GameObject* object, const FieldReader& r) {
+template <class T> T* FieldCodec<Ref<T>>::Pick(GameObject* object, const FieldReader& r, const std::string& path) {
     if (!object) return nullptr;
     if constexpr (std::is_same_v<T, GameObject>) {
         return object;
     } else {
         T* found = object->GetComponent<T>();
-        if (!found) r.Fail("object \"" + object->name + "\" has no component of the referenced type");
+        if (!found) {
+            const TypeInfo* type = Registry::Find(typeid(T));
+            r.Fail("reference to \"" + path + "\", which has no " +
+                   (type ? type->name + " component" : std::string("component of the referenced type")));
+        }
         return found;
     }
 }

@@ -1,0 +1,303 @@
+// The scene manager: the build list, synchronous and asynchronous loads by build index, single-scene
+// unloading with survivors, and failed loads.
+
+#include "platform/app/SceneManager.h"
+#include "platform/content/ContentTestTypes.h"
+#include "platform/content/Template.h"
+#include "platform/object/Scene.h"
+#include "platform/object/World.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace hp::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRoot_ = ContentRoot();
+        SetContentRoot(HALLPASS_TEST_FIXTURES);
+        ASSERT_TRUE(scenes.LoadBuildList(std::string(HALLPASS_TEST_FIXTURES) + "/scenes/manager/build.json"));
+        Journal().clear();
+    }
+    void TearDown() override { SetContentRoot(savedRoot_); }
+
+    /// Steps frames until the operation is done (at most `limit`); returns the frames stepped.
+    int RunUntilDone(const std::shared_ptr<AsyncOperation>& op, int limit = 100) {
+        int frames = 0;
+        while (!op->isDone() && frames < limit) {
+            tw.Step();
+            ++frames;
+        }
+        return frames;
+    }
+    GameObject* Root(const std::string& name) {
+        for (const auto& scene : tw.world.scenes())
+            for (GameObject* go : scene->GetRootGameObjects())
+                if (go->name == name) return go;
+        return nullptr;
+    }
+
+    std::string savedRoot_;
+    TestWorld tw;
+    SceneManager& scenes = SceneManager::Of(tw.world);
+};
+
+TEST_F(SceneManagerTest, OneManagerPerWorldReachedThroughTheCurrentWorld) {
+    EXPECT_EQ(&SceneManager::Current(), &scenes);
+    EXPECT_EQ(tw.world.GetSystem<SceneManager>(), &scenes);
+}
+
+TEST_F(SceneManagerTest, ReadsTheBuildList) {
+    EXPECT_EQ(scenes.sceneCountInBuildSettings(), 4);
+    EXPECT_EQ(scenes.ScenePathByBuildIndex(1), "scenes/manager/second.json");
+    EXPECT_EQ(scenes.ScenePathByBuildIndex(4), "");
+    EXPECT_TRUE(scenes.IsValidBuildIndex(3));
+    EXPECT_FALSE(scenes.IsValidBuildIndex(-1));
+    EXPECT_EQ(scenes.buildListError(), "");
+
+    LogCapture log;
+    EXPECT_FALSE(scenes.LoadBuildList(std::string(HALLPASS_TEST_FIXTURES) + "/scenes/manager/first.json"));
+    EXPECT_EQ(scenes.sceneCountInBuildSettings(), 0);
+    EXPECT_NE(scenes.buildListError().find("a build list holds"), std::string::npos);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+TEST_F(SceneManagerTest, TheGamesBuildListHasItsFiveScenes) {
+    SetContentRoot(HALLPASS_CONTENT_DIR);
+    World world;
+    SceneManager& manager = SceneManager::Of(world);
+    ASSERT_EQ(manager.sceneCountInBuildSettings(), 5) << manager.buildListError();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(std::filesystem::is_regular_file(ContentRoot() + "/" + manager.ScenePathByBuildIndex(i)));
+    ASSERT_TRUE(manager.LoadScene(0));
+    EXPECT_EQ(manager.GetActiveScene().buildIndex(), 0);
+}
+
+TEST_F(SceneManagerTest, LoadSceneBuildsAndActivatesAtOnce) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+    EXPECT_EQ(scenes.GetActiveScene().name(), "first");
+    EXPECT_EQ(Journal(), (Strings{"FirstRoot.Awake", "FirstRoot.OnEnable", "FirstChild.Awake",
+                                  "FirstChild.OnEnable", "Survivor.Awake", "Survivor.OnEnable"}));
+    // Only the persistent scene and the new one are left.
+    EXPECT_EQ(tw.world.scenes().size(), 2u);
+    ASSERT_TRUE(scenes.LoadScene(1));
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 1);
+    EXPECT_EQ(Root("FirstRoot"), nullptr);
+    EXPECT_EQ(tw.world.scenes().size(), 2u);
+}
+
+TEST_F(SceneManagerTest, AnUnknownBuildIndexIsRefused) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    LogCapture log;
+    EXPECT_EQ(scenes.LoadSceneAsync(99), nullptr);
+    EXPECT_TRUE(
+        log.Contains("Scene with build index 99 couldn't be loaded: the build list has scenes 0 to 3"));
+    EXPECT_EQ(scenes.lastError(), log.lines.back());
+    EXPECT_FALSE(scenes.LoadScene(-1));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_FALSE(scenes.isLoading());
+    tw.Step(3);
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+    EXPECT_NE(Root("FirstRoot"), nullptr);
+}
+
+TEST_F(SceneManagerTest, AsyncLoadProgressRisesOverSeveralFramesAndCompletesOnce) {
+    ASSERT_TRUE(scenes.LoadScene(1));
+    tw.Step();
+    Journal().clear();
+    scenes.objectsPerFrame = 8;
+    auto op = scenes.LoadSceneAsync(2);
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 0.f);
+    int completions = 0;
+    op->AddCompletedListener([&](AsyncOperation& done) {
+        ++completions;
+        EXPECT_EQ(&done, op.get());
+        EXPECT_TRUE(done.isDone());
+        EXPECT_FLOAT_EQ(done.progress(), 1.f);
+        // The new scene is active and awake when the handler runs; the old one is gone.
+        EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 2);
+        EXPECT_NE(Root("Crowd"), nullptr);
+        EXPECT_EQ(Root("SecondRoot"), nullptr);
+    });
+
+    std::vector<float> progress;
+    while (!op->isDone() && progress.size() < 100) {
+        tw.Step();
+        progress.push_back(op->progress());
+        if (!op->isDone()) {
+            EXPECT_LE(op->progress(), 0.9f);
+            EXPECT_NE(Root("SecondRoot"), nullptr) << "the old scene stays until the new one is built";
+            EXPECT_EQ(tw.world.Find("Crowd"), nullptr) << "nothing of the new scene is awake yet";
+        }
+    }
+    ASSERT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed());
+    EXPECT_GE(progress.size(), 7u); // read, 5 frames of 8 objects (40 objects), activate
+    int rises = 0;
+    for (std::size_t i = 1; i < progress.size(); ++i) {
+        EXPECT_GE(progress[i], progress[i - 1]);
+        rises += progress[i] > progress[i - 1];
+    }
+    EXPECT_GE(rises, 5);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(op->buildIndex(), 2);
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 2);
+    EXPECT_FALSE(scenes.isLoading());
+
+    // A handler added after completion runs at once; nothing runs twice.
+    int late = 0;
+    op->AddCompletedListener([&](AsyncOperation&) { ++late; });
+    EXPECT_EQ(late, 1);
+    tw.Step(5);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(late, 1);
+    EXPECT_EQ(Journal(), (Strings{"SecondRoot.OnDisable", "SecondRoot.OnDestroy", "Crowd.Awake",
+                                  "Crowd.OnEnable", "Crowd.Start"}));
+}
+
+TEST_F(SceneManagerTest, SingleSceneLoadUnloadsTheOldSceneAndKeepsSurvivors) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    GameObject* survivor = Root("Survivor");
+    ASSERT_NE(survivor, nullptr);
+    tw.world.DontDestroyOnLoad(*survivor);
+    Ref<GameObject> firstRoot = Root("FirstRoot");
+    Scene* oldScene = &scenes.GetActiveScene();
+    tw.Step();
+    Journal().clear();
+
+    auto op = scenes.LoadSceneAsync(1);
+    RunUntilDone(op);
+    ASSERT_TRUE(op->isDone());
+    // The old objects are disabled, then destroyed, before the new scene wakes.
+    EXPECT_EQ(Journal(), (Strings{"FirstRoot.OnDisable", "FirstChild.OnDisable", "FirstRoot.OnDestroy",
+                                  "FirstChild.OnDestroy", "SecondRoot.Awake", "SecondRoot.OnEnable"}));
+    EXPECT_FALSE(firstRoot);
+    EXPECT_TRUE(survivor->IsAlive());
+    EXPECT_TRUE(survivor->activeInHierarchy());
+    EXPECT_EQ(&survivor->scene(), &tw.world.persistentScene());
+    for (const auto& scene : tw.world.scenes())
+        EXPECT_NE(scene.get(), oldScene);
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 1);
+
+    // Loading the same scene again replaces it: the old copy goes before the new copy wakes.
+    Journal().clear();
+    RunUntilDone(scenes.LoadSceneAsync(1));
+    EXPECT_EQ(Journal(), (Strings{"SecondRoot.Start", "SecondRoot.OnDisable", "SecondRoot.OnDestroy",
+                                  "SecondRoot.Awake", "SecondRoot.OnEnable"}));
+    EXPECT_TRUE(survivor->IsAlive());
+}
+
+TEST_F(SceneManagerTest, AContentErrorFailsTheOperationAndKeepsTheOldScene) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    tw.Step();
+    Journal().clear();
+    LogCapture log;
+    auto op = scenes.LoadSceneAsync(3);
+    int completions = 0;
+    op->AddCompletedListener([&](AsyncOperation& done) { completions += done.failed() ? 1 : 100; });
+    RunUntilDone(op);
+    ASSERT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    EXPECT_EQ(op->error(), "fixtures/scenes/manager/broken.json: object \"BrokenRoot/Bad\", field \"other\": "
+                           "reference to \"Nowhere\", which does not exist");
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(scenes.failedLoads(), 1);
+    EXPECT_EQ(scenes.lastError(), op->error());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(Journal().empty()) << "neither the old scene nor the broken one ran a hook";
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+    EXPECT_NE(tw.world.Find("FirstRoot/FirstChild"), nullptr);
+    EXPECT_EQ(Root("BrokenRoot"), nullptr);
+    EXPECT_EQ(tw.world.scenes().size(), 2u);
+
+    // The synchronous form fails the same way.
+    EXPECT_FALSE(scenes.LoadScene(3));
+    EXPECT_EQ(scenes.failedLoads(), 2);
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+    EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(SceneManagerTest, AdditiveLoadKeepsTheActiveScene) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    auto op = scenes.LoadSceneAsync(1, LoadSceneMode::Additive);
+    RunUntilDone(op);
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+    EXPECT_NE(tw.world.Find("FirstRoot"), nullptr);
+    EXPECT_NE(tw.world.Find("SecondRoot"), nullptr);
+    EXPECT_EQ(tw.world.scenes().size(), 3u);
+}
+
+TEST_F(SceneManagerTest, ActivationWaitsWhileNotAllowed) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    auto op = scenes.LoadSceneAsync(1);
+    op->allowSceneActivation = false;
+    tw.Step(20);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+    op->allowSceneActivation = true;
+    tw.Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 1);
+}
+
+TEST_F(SceneManagerTest, LoadsRunOneAfterAnotherAndHandlersMayRemoveThemselves) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    auto first = scenes.LoadSceneAsync(1);
+    auto second = scenes.LoadSceneAsync(2);
+    Strings order;
+    int selfId = 0;
+    selfId = first->AddCompletedListener([&](AsyncOperation& op) {
+        order.push_back("first");
+        op.RemoveCompletedListener(selfId);
+    });
+    int removedId = first->AddCompletedListener([&](AsyncOperation&) { order.push_back("never"); });
+    first->AddCompletedListener([&](AsyncOperation&) { order.push_back("first again"); });
+    first->RemoveCompletedListener(removedId);
+    second->AddCompletedListener([&](AsyncOperation&) {
+        order.push_back("second");
+        EXPECT_TRUE(first->isDone());
+    });
+    RunUntilDone(second);
+    EXPECT_EQ(order, (Strings{"first", "first again", "second"}));
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 2);
+    EXPECT_EQ(Root("SecondRoot"), nullptr);
+    EXPECT_EQ(tw.world.scenes().size(), 2u);
+}
+
+TEST_F(SceneManagerTest, AHandlerMayStartTheNextLoad) {
+    ASSERT_TRUE(scenes.LoadScene(0));
+    std::shared_ptr<AsyncOperation> next;
+    auto op = scenes.LoadSceneAsync(1);
+    op->AddCompletedListener([&](AsyncOperation&) { next = scenes.LoadSceneAsync(0); });
+    RunUntilDone(op);
+    ASSERT_NE(next, nullptr);
+    RunUntilDone(next);
+    EXPECT_TRUE(next->isDone());
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+}
+
+TEST_F(SceneManagerTest, TheWorldMayEndDuringALoad) {
+    auto world = std::make_unique<World>();
+    SceneManager& manager = SceneManager::Of(*world);
+    ASSERT_TRUE(manager.LoadBuildList(std::string(HALLPASS_TEST_FIXTURES) + "/scenes/manager/build.json"));
+    manager.objectsPerFrame = 4;
+    auto op = manager.LoadSceneAsync(2);
+    world->Step(1.f / 60);
+    world->Step(1.f / 60);
+    world.reset();
+    EXPECT_FALSE(op->isDone());
+    EXPECT_TRUE(Journal().empty());
+}
+
+} // namespace
+} // namespace hp::test
