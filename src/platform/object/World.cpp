@@ -193,7 +193,10 @@ void World::AddedComponent(Component& c) {
 
 void World::Destroy(GameObject& object) {
     if (object.destroyQueued_ || !object.IsAlive()) return;
-    object.destroyQueued_ = true;
+    // The whole hierarchy is on its way out: none of it runs per-frame work any more.
+    std::vector<GameObject*> hierarchy;
+    object.CollectHierarchy(hierarchy, true);
+    for (GameObject* go : hierarchy) go->destroyQueued_ = true;
     destroyQueue_.emplace_back(&object);
 }
 
@@ -307,6 +310,8 @@ void World::RunList(std::vector<Component*>& list, unsigned wantFlag, void (Comp
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = list[i];
         if (!c || !(c->flags_ & Component::kStarted)) continue;
+        // An object on its way out (a duplicate singleton, say) runs no more per-frame work.
+        if (c->gameObject().IsDestroyQueued() || (c->flags_ & Component::kDestroyQueued)) continue;
         (c->*hook)();
         // The base hook clears the flag: a component without its own hook leaves the list.
         if (list[i] == c && !(c->flags_ & wantFlag)) list[i] = nullptr;
@@ -321,6 +326,7 @@ void World::RunPendingStarts() {
         for (Component* c : starting) {
             c->flags_ &= ~Component::kStartPending;
             if ((c->flags_ & Component::kStarted) || !(c->flags_ & Component::kEnabledCalled)) continue;
+            if (c->gameObject().IsDestroyQueued() || (c->flags_ & Component::kDestroyQueued)) continue;
             c->flags_ |= Component::kStarted;
             c->Start();
         }
@@ -337,19 +343,20 @@ void World::Step(float realSeconds) {
         clock_.fixedTime += clock_.fixedDeltaTime;
         clock_.inFixedStep = true;
         RunList(fixedUpdateList_, Component::kWantsFixedUpdate, &Component::FixedUpdate);
-        for (auto& s : systems_) s->FixedStep();
+        // By index: a hook may add a system (the first audio source enabled by a trigger, say).
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
         clock_.inFixedStep = false;
         RunPendingStarts();
     }
 
-    for (auto& s : systems_) s->PreUpdate();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PreUpdate();
     RunList(updateList_, Component::kWantsUpdate, &Component::Update);
     scheduler_.RunDue(clock_);
     tweens_.Update(clock_);
     RunList(lateUpdateList_, Component::kWantsLateUpdate, &Component::LateUpdate);
-    for (auto& s : systems_) s->Render();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     scheduler_.RunEndOfFrame(clock_);
-    for (auto& s : systems_) s->EndOfFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndOfFrame();
     CarryOutDestruction();
 }
 

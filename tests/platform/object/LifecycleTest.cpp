@@ -116,8 +116,8 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndDisablesFirst) {
     EXPECT_TRUE(journal.empty());
 
     tw.Step();
-    EXPECT_EQ(journal, (Lines{"p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate", "p.OnDisable", "c.OnDisable",
-                              "p.OnDestroy", "c.OnDestroy"}));
+    // An object queued for destruction does no more per-frame work; its hooks end the frame.
+    EXPECT_EQ(journal, (Lines{"p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(recorderRef);
@@ -133,6 +133,14 @@ TEST_F(LifecycleTest, DestroyedInactiveObjectGetsOnDestroyWithoutOnDisable) {
     tw.world.Destroy(go);
     tw.Step();
     EXPECT_EQ(journal, (Lines{"a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ObjectDestroyedBeforeItsFirstFrameNeverStarts) {
+    GameObject& go = tw.Create("A");
+    AddRecorder(go, "a");
+    tw.world.Destroy(go); // as a duplicate singleton does in Awake
+    tw.Step();
+    EXPECT_EQ(journal, (Lines{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, SceneUnloadDisablesEverythingBeforeDestroyingAndKeepsSurvivors) {
