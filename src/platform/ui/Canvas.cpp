@@ -1,0 +1,64 @@
+#include "platform/ui/Canvas.h"
+
+#include "platform/object/Transform.h"
+#include "platform/ui/EventSystem.h"
+
+#include <cmath>
+
+namespace hp {
+
+HP_REGISTER(Canvas) {
+    type.Field("referenceResolution", &Canvas::referenceResolution);
+    type.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    type.Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+namespace {
+Vector2 ScreenOf(const World& world) {
+    const EventSystem* events = EventSystem::Find(world);
+    return events ? events->screenSize() : Vector2(1920.f, 1080.f);
+}
+} // namespace
+
+float Canvas::scaleFactor() const {
+    const Vector2 screen = ScreenOf(world());
+    if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f)
+        return 1.f;
+    // Blending the logarithms keeps the factor fair: a screen twice as wide and half as high gives 1 at 0.5.
+    const float logWidth = std::log2(screen.x / referenceResolution.x);
+    const float logHeight = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(math::Lerp(logWidth, logHeight, math::Clamp01(matchWidthOrHeight)));
+}
+
+UiFrame Canvas::rootFrame() const {
+    const float k = scaleFactor();
+    UiFrame f;
+    f.scale = Vector2(k);
+    f.size = ScreenOf(world()) / k;
+    return f;
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Vector2 Canvas::screenSize() {
+    const World* world = World::CurrentOrNull();
+    return world ? ScreenOf(*world) : Vector2(1920.f, 1080.f);
+}
+
+void Canvas::SetScreenSize(const Vector2& pixels) { EventSystem::current().SetScreenSize(pixels); }
+
+void Canvas::OnEnable() {
+    EventSystem& events = EventSystem::Of(world());
+    enableSerial_ = events.NextCanvasSerial();
+    events.AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (EventSystem* events = EventSystem::Find(world())) events->RemoveCanvas(*this);
+}
+
+} // namespace hp

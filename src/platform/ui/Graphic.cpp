@@ -1,0 +1,33 @@
+#include "platform/ui/Graphic.h"
+
+#include <cmath>
+
+namespace hp {
+
+HP_REGISTER(Graphic) {
+    type.Field("color", &Graphic::color);
+    type.Field("raycastTarget", &Graphic::raycastTarget);
+}
+
+HP_REGISTER(Image) {
+    type.Base<Graphic>();
+    type.Field("sprite", &Image::sprite);
+    type.Field("fillAmount", &Image::fillAmount_);
+}
+
+HP_ENUM(TextAnchor, {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
+        {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8});
+
+HP_REGISTER(Text) {
+    type.Base<Graphic>();
+    type.Field("text", &Text::text);
+    type.Field("fontSize", &Text::fontSize);
+    type.Field("alignment", &Text::alignment);
+}
+
+void Image::SetFillAmount(float amount) {
+    if (std::isnan(amount)) return; // a broken ratio keeps the bar as it was
+    fillAmount_ = math::Clamp01(amount);
+}
+
+} // namespace hp
