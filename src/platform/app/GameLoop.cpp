@@ -1,6 +1,7 @@
 #include "platform/app/GameLoop.h"
 
 #include "platform/app/Application.h"
+#include "platform/app/InputFeed.h"
 #include "platform/app/Log.h"
 #include "platform/app/Random.h"
 #include "platform/app/SceneManager.h"
@@ -55,11 +56,18 @@ int RunWindowed(const LaunchOptions& options) {
     World world;
     if (int code = LoadFirstScene(world, options); code != kExitSuccess) return code;
 
+    InputFeed input;
+    input.SetScreenSize(world, window->width(), window->height());
     bool screenshotTaken = options.screenshot.empty();
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-        if (!window->PumpEvents(world, nullptr) || world.quitRequested()) break;
+        const bool open = window->PumpEvents(world, [&](const SDL_Event& e) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                input.SetScreenSize(world, window->width(), window->height());
+            input.Feed(world, e);
+        });
+        if (!open || world.quitRequested()) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         world.Step(static_cast<float>((now - last) / ticksPerSecond)); // the clock clamps long stalls
         last = now;

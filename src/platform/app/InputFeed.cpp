@@ -1,0 +1,104 @@
+#include "platform/app/InputFeed.h"
+
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace hp {
+namespace {
+
+constexpr int kMousePointer = -1;
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_w: return Key::W;
+    case SDLK_a: return Key::A;
+    case SDLK_s: return Key::S;
+    case SDLK_d: return Key::D;
+    case SDLK_UP: return Key::UpArrow;
+    case SDLK_DOWN: return Key::DownArrow;
+    case SDLK_LEFT: return Key::LeftArrow;
+    case SDLK_RIGHT: return Key::RightArrow;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN: return Key::Return;
+    case SDLK_LSHIFT: return Key::LeftShift;
+    default: return std::nullopt;
+    }
+}
+
+float StickValue(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f); }
+
+} // namespace
+
+InputFeed::InputFeed() = default;
+
+InputFeed::~InputFeed() {
+    if (gamepad_) SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
+}
+
+void InputFeed::SetScreenSize(World& world, int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    Canvas::SetScreenSize(Vector2(static_cast<float>(width_), static_cast<float>(height_)));
+}
+
+void InputFeed::Feed(World& world, const SDL_Event& e) {
+    EventSystem& ui = EventSystem::Of(world);
+    // SDL counts pixels from the top-left; the UI from the bottom-left.
+    auto mouse = [&](int x, int y) { return Vector2(static_cast<float>(x), static_cast<float>(height_ - y)); };
+    auto finger = [&](float x, float y) { return Vector2(x * width_, (1.f - y) * height_); };
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (auto key = KeyOf(e.key.keysym.sym)) Input::SetKey(*key, e.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            ui.PointerDown(kMousePointer, mouse(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            ui.PointerUp(kMousePointer, mouse(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) ui.PointerMove(kMousePointer, mouse(e.motion.x, e.motion.y));
+        break;
+    case SDL_FINGERDOWN: ui.PointerDown(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
+    case SDL_FINGERMOTION: ui.PointerMove(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
+    case SDL_FINGERUP: ui.PointerUp(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!gamepad_) gamepad_ = SDL_GameControllerOpen(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (gamepad_ && SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(gamepad_)) ==
+                            SDL_JoystickFromInstanceID(e.cdevice.which)) {
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
+            gamepad_ = nullptr;
+            Input::SetGamepadStick(0.f, 0.f);
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        auto* pad = static_cast<SDL_GameController*>(gamepad_);
+        if (!pad) break;
+        const float x = StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+        const float y = -StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)); // SDL's y points down
+        Input::SetGamepadStick(x, y);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            ui.ReleaseAll();
+            Input::ResetInputAxes();
+        }
+        break;
+    default: break;
+    }
+}
+
+} // namespace hp
