@@ -72,6 +72,8 @@ public:
                 if (counter == "ns_per_component") Figures()["update_cost_per_component"] = {value * 1e9, "ns"};
                 if (counter == "ns_per_task") Figures()["task_cost_per_task"] = {value * 1e9, "ns"};
                 if (counter == "ns_per_raise") Figures()["channel_raise_10_listeners"] = {value * 1e9, "ns"};
+                if (counter.rfind("agent_vs_raw_crowd_", 0) == 0) Figures()[counter] = {value, "ratio"};
+                if (counter == "ms_per_school_build") Figures()["navmesh_build_school"] = {value, "ms"};
             }
         }
     }
