@@ -4,6 +4,7 @@
 #include "platform/content/ContentFiles.h"
 #include "platform/content/SceneBuild.h"
 #include "platform/content/Template.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/object/Scene.h"
 
 #include <algorithm>
@@ -56,8 +57,17 @@ struct SceneManager::Load {
     std::string file;
     Scene* scene = nullptr;
     std::unique_ptr<SceneBuild> build;
+    std::string failure; ///< why the load failed after its build succeeded (its navigation mesh)
     enum class Phase { Queued, Building, Ready } phase = Phase::Queued;
 };
+
+namespace {
+bool HasNavFloor(const Scene& scene) {
+    for (const auto& go : scene.objects())
+        if (go->GetComponent<NavFloor>()) return true;
+    return false;
+}
+} // namespace
 
 SceneManager::SceneManager(World& world) : world_(world) {}
 
@@ -181,6 +191,18 @@ bool SceneManager::Activate(Load& load) {
         Fail(load);
         return false;
     }
+    // A scene with floors to walk on gets its navigation mesh before anything in it wakes, so that its
+    // agents join the crowd on the new mesh.
+    if (HasNavFloor(*load.scene)) {
+        if (std::string error = NavMesh::Build(*load.scene); !error.empty()) {
+            load.failure = load.file + ": " + error;
+            Fail(load);
+            // The scenes still loaded walk on their own floors again.
+            if (std::any_of(world_.scenes().begin(), world_.scenes().end(), [](const auto& sc) { return HasNavFloor(*sc); }))
+                NavMesh::Build(world_);
+            return false;
+        }
+    }
     if (load.mode == LoadSceneMode::Single) {
         world_.SetActiveScene(*load.scene);
         // Every other scene goes, except the persistent one and those that loads under way build into.
@@ -204,7 +226,9 @@ bool SceneManager::Activate(Load& load) {
 }
 
 void SceneManager::Fail(Load& load) {
-    lastError_ = load.build ? load.build->error() : std::string("the scene could not be loaded");
+    lastError_ = !load.failure.empty() ? load.failure
+                 : load.build        ? load.build->error()
+                                     : std::string("the scene could not be loaded");
     ++failedLoads_;
     Log::Error(lastError_);
     load.build.reset();
