@@ -1,6 +1,7 @@
 #include "core/ObjectPool.h"
 #include "core/RingPools.h"
 
+#include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,6 @@ using Lines = std::vector<std::string>;
 
 class PoolTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        savedRoot_ = ContentRoot();
-        SetContentRoot(HALLPASS_TEST_FIXTURES);
-    }
-    void TearDown() override { SetContentRoot(savedRoot_); }
 
     /// Sets a field as the level would.
     void SetField(Component& c, const char* field, const Json& value) {
@@ -38,10 +34,8 @@ public:
         Registry::Find(c)->FindField(field)->read(c, value, reader);
     }
 
+    test::ContentRootScope root_; // before the world, so that it outlives it
     test::TestWorld tw;
-
-private:
-    std::string savedRoot_;
 };
 
 // --- ring pools ---

@@ -7,6 +7,7 @@
 #include "platform/content/Template.h"
 #include "platform/object/Scene.h"
 #include "platform/object/World.h"
+#include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 
 class ContentCheck : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedRoot_ = ContentRoot();
-        SetContentRoot(HALLPASS_CONTENT_DIR);
-    }
-    void TearDown() override { SetContentRoot(savedRoot_); }
-    std::string savedRoot_;
+    test::ContentRootScope root_{HALLPASS_CONTENT_DIR};
 };
 
 TEST_F(ContentCheck, EverySceneOfTheBuildListLoads) {

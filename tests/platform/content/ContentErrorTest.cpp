@@ -6,6 +6,7 @@
 #include "platform/content/Template.h"
 #include "platform/object/Scene.h"
 #include "platform/object/World.h"
+#include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,9 @@ const std::string kDir = "fixtures/scenes/content/errors/";
 
 class ContentErrorTest : public ::testing::TestWithParam<ErrorCase> {
 protected:
-    void SetUp() override {
-        savedRoot_ = ContentRoot();
-        SetContentRoot(HALLPASS_TEST_FIXTURES);
-        Journal().clear();
-    }
-    void TearDown() override { SetContentRoot(savedRoot_); }
+    void SetUp() override { Journal().clear(); }
+    ContentRootScope root_; // before the world, so that it outlives it
     TestWorld tw;
-    std::string savedRoot_;
 };
 
 TEST_P(ContentErrorTest, FailsWithOneClearMessageAndLeavesNothing) {
@@ -115,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"not_a_list", {"\"objects\" must be a list"}}));
 
 TEST(ContentErrorInTemplate, NamesTheTemplateFileAndTheInstance) {
-    const std::string saved = ContentRoot();
-    SetContentRoot(HALLPASS_TEST_FIXTURES);
+    ContentRootScope root;
     Journal().clear();
     {
         TestWorld tw;
@@ -137,7 +132,6 @@ TEST(ContentErrorInTemplate, NamesTheTemplateFileAndTheInstance) {
         EXPECT_EQ(log.Count(LogLevel::Error), 1);
         EXPECT_TRUE(tw.world.activeScene().objects().empty());
     }
-    SetContentRoot(saved);
 }
 
 } // namespace

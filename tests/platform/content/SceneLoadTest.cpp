@@ -5,6 +5,7 @@
 #include "platform/content/Template.h"
 #include "platform/object/Scene.h"
 #include "platform/object/World.h"
+#include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace {
 
 class SceneLoadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedRoot_ = ContentRoot();
-        SetContentRoot(HALLPASS_TEST_FIXTURES);
-        Journal().clear();
-    }
-    void TearDown() override { SetContentRoot(savedRoot_); }
+    void SetUp() override { Journal().clear(); }
 
     GameObject* Root(Scene& scene, const std::string& name) {
         for (GameObject* go : scene.GetRootGameObjects())
@@ -36,8 +32,8 @@ protected:
         return t ? &t->gameObject() : nullptr;
     }
 
+    ContentRootScope root_; // before the world, so that it outlives it
     TestWorld tw;
-    std::string savedRoot_;
 };
 
 bool Near(const Vector3& a, const Vector3& b) { return glm::length(a - b) < 1e-4f; }

@@ -4,6 +4,7 @@
 #include "platform/content/ContentTestTypes.h"
 #include "platform/object/Scene.h"
 #include "platform/object/World.h"
+#include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,13 @@ namespace {
 
 class TemplateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedRoot_ = ContentRoot();
-        SetContentRoot(HALLPASS_TEST_FIXTURES);
-        Journal().clear();
-    }
-    void TearDown() override { SetContentRoot(savedRoot_); }
+    void SetUp() override { Journal().clear(); }
+    ContentRootScope root_; // before the world, so that it outlives it
     TestWorld tw;
-    std::string savedRoot_;
 };
 
 TEST_F(TemplateTest, ContentRootDefaultsToTheBuildsContentFolder) {
-    EXPECT_EQ(savedRoot_, HALLPASS_CONTENT_DIR);
+    EXPECT_EQ(root_.saved(), HALLPASS_CONTENT_DIR);
     EXPECT_EQ(ContentRoot(), HALLPASS_TEST_FIXTURES);
 }
 

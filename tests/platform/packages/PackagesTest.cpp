@@ -2,6 +2,7 @@
 #include "platform/packages/Conversation.h"
 #include "platform/packages/ReviewService.h"
 #include "platform/packages/WaypointIndicator.h"
+#include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,7 @@ TEST(ReviewServiceTest, FakeAnswersAfterItsFrames) {
 
 TEST(ConversationTest, RunsLinesAndTellsStartAndEnd) {
     test::TestWorld tw;
-    const std::string saved = ContentRoot();
-    SetContentRoot(HALLPASS_TEST_FIXTURES);
+    test::ContentRootScope root;
     int started = 0, ended = 0;
     const int a = Conversations::AddStartedListener([&] { ++started; });
     const int b = Conversations::AddEndedListener([&] { ++ended; });
@@ -73,7 +73,6 @@ TEST(ConversationTest, RunsLinesAndTellsStartAndEnd) {
 
     Conversations::RemoveListener(a);
     Conversations::RemoveListener(b);
-    SetContentRoot(saved);
 }
 
 TEST(WaypointIndicatorTest, ArrowSitsOnTheEdgeTowardsAnOffScreenTarget) {
