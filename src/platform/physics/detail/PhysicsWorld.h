@@ -1,0 +1,145 @@
+#pragma once
+// The physics world of one engine World: Bullet's collision world with a dynamic AABB tree broadphase,
+// the colliders in it, the transform sync, the queries and the trigger bookkeeping. Game code goes through
+// Physics.h; this header is for the physics facility itself and for benchmarks that compare with Bullet.
+
+#include "platform/object/Ref.h"
+#include "platform/object/World.h"
+#include "platform/physics/Physics.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace hp::detail {
+
+class PhysicsWorld;
+
+/// Bullet's side of one collider.
+struct ColliderBody {
+    explicit ColliderBody(Collider& c) : owner(&c), transform(&c.transform()) {}
+
+    btCollisionObject object;
+    std::variant<std::monostate, btBoxShape, btSphereShape, btCapsuleShape, btCapsuleShapeX, btCapsuleShapeZ>
+        shape;
+
+    Collider* owner;
+    Transform* transform;            ///< the owner's, kept here to save a look-up per sync
+    PhysicsWorld* physics = nullptr; ///< set while in a world
+    Matrix4 pose{0.f};               ///< the transform's world matrix at the last sync
+    Vector3 scale{0.f};              ///< the scale the shape was built for
+    Ref<Rigidbody> rigidbody;        ///< attached one, if any
+    std::uint64_t serial = 0;        ///< new every time the collider enters the world; names its pairs
+    std::uint64_t movedStep = 0;     ///< fixed step of the last move
+    int index = -1;                  ///< in PhysicsWorld::bodies_, -1 when out of the world
+    int awakeIndex = -1;             ///< in PhysicsWorld::awake_, -1 when resting
+    int layer = 0; ///< the object's layer as Bullet's filter group has it (queries read the object's)
+    bool trigger = false;
+
+    // The shape as built, in the collider's frame, for the ray tests.
+    enum class Kind { Box, Sphere, Capsule } kind = Kind::Box;
+    Vector3 half{0.f};      ///< box: half extents, metres
+    float radius = 0.f;     ///< sphere, capsule: metres
+    float halfLength = 0.f; ///< capsule: from the centre to the centre of each rounded end, metres
+    int axis = 1;           ///< capsule: 0 X, 1 Y, 2 Z
+};
+
+class PhysicsWorld final : public WorldSystem {
+public:
+    /// A collider at rest this many fixed steps (half a second) is only looked at in the fixed step.
+    static constexpr std::uint64_t kRestSteps = 25;
+    /// Rays asked to go on for ever stop here, metres.
+    static constexpr float kMaxRayLength = 100000.f;
+
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    /// The physics world of `world`, made on first use.
+    static PhysicsWorld& Of(World& world);
+    /// The physics world of World::Current(), or null when there is no world.
+    static PhysicsWorld* OfCurrent();
+
+    void FixedStep() override;
+
+    // --- colliders ---
+    void Add(Collider& c);
+    /// Out of the world, with exits for its pairs sent at once.
+    void Remove(Collider& c);
+    /// Out of the world without any message (the collider is being destroyed as an object).
+    void Forget(Collider& c);
+    void ShapeChanged(Collider& c);
+    void TriggerChanged(Collider& c);
+    /// A Rigidbody was enabled or is going away: the colliders below it look again for theirs.
+    void RigidbodyChanged(Rigidbody& rb, bool leaving);
+
+    // --- sync ---
+    /// Every collider in the world.
+    void SyncAll();
+    /// The colliders likely to move (with a Rigidbody, or enabled or moved lately).
+    void SyncMoving();
+
+    // --- queries ---
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t mask,
+                 QueryTriggerInteraction triggers, RaycastHit* hit);
+    int OverlapSphere(const Vector3& centre, float radius, std::uint32_t mask,
+                      QueryTriggerInteraction triggers, std::vector<Collider*>& results);
+
+    btCollisionWorld& collisionWorld() { return *collisionWorld_; }
+    int colliderCount() const { return static_cast<int>(bodies_.size()); }
+    int movingCount() const { return static_cast<int>(awake_.size()); }
+
+private:
+    struct Pair {
+        ColliderBody* a;
+        ColliderBody* b;
+        std::uint64_t sa, sb; ///< serials, sa < sb
+        bool enteredA = false, enteredB = false;
+    };
+    enum class Message { Enter, Stay, Exit };
+    struct Event {
+        Message message;
+        std::uint64_t sa, sb;
+        Ref<Collider> a, b; ///< for exits, whose pair record is gone
+        bool toA = true, toB = true;
+    };
+
+    bool Sync(ColliderBody& b);
+    void Place(ColliderBody& b);
+    void BuildShape(ColliderBody& b);
+    void Wake(ColliderBody& b);
+    void Rest(ColliderBody& b);
+    void FindRigidbody(ColliderBody& b, const Rigidbody* leaving);
+    bool Reports(const ColliderBody& a, const ColliderBody& b) const;
+    void Unlink(ColliderBody& b, bool sendExits);
+
+    // --- trigger bookkeeping ---
+    void FindTriggerPairs();
+    Pair* FindPair(std::uint64_t sa, std::uint64_t sb);
+    void Drain();
+    void Send(Message message, Collider& self, Collider& other);
+    void SendTo(GameObject& go, Message message, Collider& other);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btOverlapFilterCallback> pairFilter_;
+    std::unique_ptr<btCollisionWorld> collisionWorld_;
+
+    std::vector<ColliderBody*> bodies_; ///< every collider in the world
+    std::vector<ColliderBody*> awake_;  ///< the ones looked at before every query
+    std::uint64_t fixedSteps_ = 0;
+    std::uint64_t nextSerial_ = 1;
+
+    std::vector<Pair> pairs_, found_; ///< sorted by (sa, sb)
+    std::vector<Event> events_;
+    std::vector<Component*> receivers_;
+    bool draining_ = false;
+
+    btSphereShape querySphere_{1.f};
+    btAlignedObjectArray<const btDbvtNode*> queryStack_;
+};
+
+} // namespace hp::detail
