@@ -74,6 +74,8 @@ public:
                 if (counter == "ns_per_raise") Figures()["channel_raise_10_listeners"] = {value * 1e9, "ns"};
                 if (counter.rfind("agent_vs_raw_crowd_", 0) == 0) Figures()[counter] = {value, "ratio"};
                 if (counter == "ms_per_school_build") Figures()["navmesh_build_school"] = {value, "ms"};
+                if (counter.rfind("raycast_vs_raw_bullet", 0) == 0) Figures()[counter] = {value, "ratio"};
+                if (counter == "us_per_physics_step") Figures()["physics_fixed_step_school"] = {value * 1e6, "us"};
             }
         }
     }
