@@ -7,7 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <iomanip>
+#include <iostream>
 #include <map>
 #include <string>
 
@@ -61,22 +62,39 @@ void BM_RunningTasks(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningTasks)->Unit(benchmark::kMicrosecond);
 
-/// Keeps the per-item figures of each run for the summary lines.
+/// How a benchmark counter becomes a figure line. A counter matches `counter` exactly, or by prefix when
+/// `prefix` is set (then the counter's own name is the figure's name).
+struct FigureMapping {
+    const char* counter;
+    const char* figure; ///< null: the counter's name
+    double scale;       ///< counters in seconds are turned into the figure's unit
+    const char* unit;
+    bool prefix = false;
+};
+
+constexpr FigureMapping kMappings[] = {
+    {"ns_per_component", "update_cost_per_component", 1e9, "ns"},
+    {"ns_per_task", "task_cost_per_task", 1e9, "ns"},
+    {"ns_per_raise", "channel_raise_10_listeners", 1e9, "ns"},
+    {"agent_vs_raw_crowd_", nullptr, 1.0, "ratio", true},
+    {"ms_per_school_build", "navmesh_build_school", 1.0, "ms"},
+    {"raycast_vs_raw_bullet", nullptr, 1.0, "ratio", true},
+    {"us_per_physics_step", "physics_fixed_step_school", 1e6, "us"},
+};
+
+/// Keeps the figures of each run for the summary lines. With repetitions only the median counts.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            for (const auto& [counter, value] : run.counters) {
-                if (counter == "ns_per_component") Figures()["update_cost_per_component"] = {value * 1e9, "ns"};
-                if (counter == "ns_per_task") Figures()["task_cost_per_task"] = {value * 1e9, "ns"};
-                if (counter == "ns_per_raise") Figures()["channel_raise_10_listeners"] = {value * 1e9, "ns"};
-                if (counter.rfind("agent_vs_raw_crowd_", 0) == 0) Figures()[counter] = {value, "ratio"};
-                if (counter == "ms_per_school_build") Figures()["navmesh_build_school"] = {value, "ms"};
-                if (counter.rfind("raycast_vs_raw_bullet", 0) == 0) Figures()[counter] = {value, "ratio"};
-                if (counter == "us_per_physics_step") Figures()["physics_fixed_step_school"] = {value * 1e6, "us"};
-            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+            for (const auto& [counter, value] : run.counters)
+                for (const FigureMapping& m : kMappings) {
+                    const bool match = m.prefix ? counter.rfind(m.counter, 0) == 0 : counter == m.counter;
+                    if (match) Figures()[m.figure ? m.figure : counter] = {value * m.scale, m.unit};
+                }
         }
     }
 };
@@ -89,6 +107,10 @@ int main(int argc, char** argv) {
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (const auto& [name, figure] : Figures()) std::printf("figure %s %.2f %s\n", name.c_str(), figure.first, figure.second.c_str());
+    // On lines of their own, after the table's last colour code.
+    std::cout << "\n" << std::flush;
+    for (const auto& [name, figure] : Figures())
+        std::cout << "figure " << name << ' ' << std::fixed << std::setprecision(2) << figure.first << ' '
+                  << figure.second << '\n';
     return 0;
 }
