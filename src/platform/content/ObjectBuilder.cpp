@@ -3,6 +3,7 @@
 #include "platform/content/Registry.h"
 #include "platform/object/Scene.h"
 #include "platform/object/World.h"
+#include "platform/physics/Physics.h"
 
 #include <algorithm>
 #include <climits>
@@ -309,8 +310,14 @@ void ObjectBuilder::Create(int index) {
         if (j.contains("layer")) {
             reader.SetField("layer");
             int value = 0;
-            FieldCodec<int>::Read(j["layer"], value, reader);
-            if (value < 0 || value > 31) reader.Fail("expected a layer from 0 to 31");
+            if (j["layer"].is_string()) {
+                // Layers by name ("Wall"), from the physics layer table.
+                value = LayerMask::NameToLayer(j["layer"].get<std::string>());
+                if (value < 0) reader.Fail("unknown layer \"" + j["layer"].get<std::string>() + "\"");
+            } else {
+                FieldCodec<int>::Read(j["layer"], value, reader);
+                if (value < 0 || value > 31) reader.Fail("expected a layer from 0 to 31, or a layer's name");
+            }
             go.layer = value;
         }
         if (j.contains("active")) {

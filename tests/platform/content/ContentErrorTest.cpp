@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "fixtures/templates/ContentNoSuchKit.json does not exist"}},
         ErrorCase{"unknown_key", {"object \"School/Gym\"", "field \"compnents\"", "unknown key"}},
         ErrorCase{"bad_layer", {"object \"School/Gym\"", "field \"layer\"", "0 to 31"}},
+        ErrorCase{"bad_layer_name", {"object \"School/Gym\"", "field \"layer\"", "unknown layer \"Walls\""}},
         ErrorCase{"bad_position",
                   {"object \"School/Gym\"", "field \"transform.position\"", "list of 3 numbers"}},
         ErrorCase{"template_cycle",

@@ -5,6 +5,7 @@
 #include "platform/content/Template.h"
 #include "platform/object/Scene.h"
 #include "platform/object/World.h"
+#include "platform/physics/Physics.h"
 #include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
@@ -53,6 +54,7 @@ TEST_F(SceneLoadTest, BuildsObjectsWithNamesTagsLayersAndTransforms) {
     EXPECT_TRUE(Near(school->transform().localPosition(), {1, 2, 3}));
     EXPECT_TRUE(Near(school->transform().localScale(), {2, 2, 2}));
     EXPECT_TRUE(Near(school->transform().forward(), {1, 0, 0})); // yaw 90 turns forward to +X
+    EXPECT_EQ(At(scene, "School/Gym/Door_1")->layer, LayerMask::NameToLayer("Wall")) << "layers by name";
     ASSERT_NE(At(scene, "School/Gym/Door_2"), nullptr);
     EXPECT_EQ(At(scene, "School/Gym/Door_2")->GetComponent<ContentRecorder>()->note, 2);
 
