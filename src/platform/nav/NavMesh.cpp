@@ -367,6 +367,41 @@ bool NavMesh::Sample(const Vector3& position, NavMeshHit& hit, float maxDistance
     return true;
 }
 
+bool NavMesh::MoveAlongSurface(const Vector3& start, const Vector3& end, Vector3& reached,
+                               int areaMask) const {
+    reached = start;
+    if (!dt_->query) return false;
+    dtQueryFilter filter;
+    filter.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
+    filter.setExcludeFlags(0);
+    const float from[3] = {start.x, start.y, start.z};
+    dtPolyRef ref = 0;
+    float onMesh[3];
+    if (dtStatusFailed(dt_->query->findNearestPoly(from, kPlaceExtents, &filter, &ref, onMesh)) || !ref)
+        return false;
+    // A frame's step crosses a few polygons at most; a longer walk stops at the last one visited, which is
+    // short of the goal but never through a wall.
+    constexpr int kMaxVisited = 32;
+    dtPolyRef visited[kMaxVisited];
+    int visitedCount = 0;
+    const float to[3] = {end.x, onMesh[1], end.z};
+    float result[3];
+    if (dtStatusFailed(dt_->query->moveAlongSurface(ref, onMesh, to, &filter, result, visited, &visitedCount,
+                                                    kMaxVisited)) ||
+        visitedCount == 0)
+        return false;
+    // The walk runs in the horizontal plane; the height comes from the polygon it ends on.
+    const dtPolyRef last = visited[visitedCount - 1];
+    float height = result[1];
+    if (dtStatusFailed(dt_->query->getPolyHeight(last, result, &height))) {
+        float closest[3];
+        if (dtStatusSucceed(dt_->query->closestPointOnPoly(last, result, closest, nullptr)))
+            height = closest[1];
+    }
+    reached = Vector3(result[0], height, result[2]);
+    return true;
+}
+
 // --- the crowd ---
 
 void NavMesh::RecreateCrowd(int capacity) {

@@ -108,6 +108,11 @@ public:
     /// dimensions) of `position`, on polygons whose area is in `areaMask`. False when there is none.
     static bool SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask);
     bool Sample(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask) const;
+    /// Walks from `start` towards `end` over the mesh's surface, on polygons whose area is in `areaMask`,
+    /// as a walker does: it slides along walls and never passes one. `reached` is where the walk ends, at
+    /// the surface's height. False, and `reached` is `start`, when `start` is not within 1 m sideways and
+    /// 2 m up or down of the mesh. Allocates nothing (the player's controller calls it every frame).
+    bool MoveAlongSurface(const Vector3& start, const Vector3& end, Vector3& reached, int areaMask) const;
 
     /// The Detour mesh, for debug drawing and benchmarks; null before a build.
     dtNavMesh* detourNavMesh() const;
