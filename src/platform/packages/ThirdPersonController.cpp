@@ -1,0 +1,125 @@
+#include "platform/packages/ThirdPersonController.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/app/Log.h"
+#include "platform/input/Input.h"
+#include "platform/object/Transform.h"
+#include "platform/object/World.h"
+#include "platform/time/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hp {
+
+HP_REGISTER(ThirdPersonController) {
+    type.Field("cameraTransform", &ThirdPersonController::cameraTransform);
+    type.Field("animator", &ThirdPersonController::animator);
+    type.Field("walkSpeed", &ThirdPersonController::walkSpeed);
+    type.Field("runSpeed", &ThirdPersonController::runSpeed);
+    type.Field("runThreshold", &ThirdPersonController::runThreshold);
+    type.Field("acceleration", &ThirdPersonController::acceleration);
+    type.Field("turnSpeed", &ThirdPersonController::turnSpeed);
+    type.Field("speedMultiplier", &ThirdPersonController::speedMultiplier);
+    type.Field("lockMovement", &ThirdPersonController::lockMovement);
+    type.Field("areaMask", &ThirdPersonController::areaMask);
+    type.Method("StopImmediately", &ThirdPersonController::StopImmediately);
+    type.Method("SetLockMovement", &ThirdPersonController::SetLockMovement);
+    type.Method("SetSpeedMultiplier", &ThirdPersonController::SetSpeedMultiplier);
+}
+
+namespace {
+constexpr float kNoStick = 1e-3f; ///< stick travel below this reads as let go
+} // namespace
+
+void ThirdPersonController::Start() {
+    if (!animator) animator = GetComponent<Animator>();
+}
+
+void ThirdPersonController::StopImmediately() {
+    speed_ = 0.f;
+    velocity_ = Vector3(0.f);
+    PublishSpeed();
+}
+
+Vector3 ThirdPersonController::StickDirection(float& travel) const {
+    const Vector2 stick(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"));
+    const float length = glm::length(stick);
+    travel = std::min(length, 1.f); // a keyboard diagonal reads longer than the stick's travel
+    if (length < kNoStick) {
+        travel = 0.f;
+        return Vector3(0.f);
+    }
+    Vector3 forward = math::Forward, right = math::Right;
+    if (const Transform* camera = cameraTransform.get()) {
+        // The camera's yaw only; a camera looking straight down takes its up as the way ahead.
+        Vector3 ahead = camera->forward();
+        ahead.y = 0.f;
+        if (math::SqrMagnitude(ahead) < 1e-6f) ahead = camera->up(), ahead.y = 0.f;
+        if (math::SqrMagnitude(ahead) > 1e-6f) {
+            forward = math::Normalized(ahead);
+            right = glm::cross(math::Up, forward);
+        }
+    }
+    return math::Normalized(right * (stick.x / length) + forward * (stick.y / length));
+}
+
+float ThirdPersonController::WantedSpeed(float travel) const {
+    if (lockMovement || travel <= 0.f) return 0.f;
+    const float threshold = std::clamp(runThreshold, 1e-3f, 1.f);
+    const float speed = travel > threshold ? runSpeed : walkSpeed * travel / threshold;
+    return std::max(0.f, speed * speedMultiplier);
+}
+
+void ThirdPersonController::Update() {
+    const float dt = Time::deltaTime();
+    if (!(dt > 0.f)) return; // paused: everything stays as it is
+
+    float travel = 0.f;
+    const Vector3 stick = StickDirection(travel);
+    speed_ = math::MoveTowards(speed_, WantedSpeed(travel), std::max(acceleration, 0.f) * dt);
+    if (lockMovement) speed_ = 0.f;
+
+    Transform& t = transform();
+    if (!lockMovement && travel > 0.f) {
+        direction_ = stick;
+        t.SetRotation(math::RotateTowards(t.rotation(), math::LookRotation(stick), turnSpeed * dt));
+    }
+
+    velocity_ = Vector3(0.f);
+    if (speed_ > 0.f && math::SqrMagnitude(direction_) > 0.f) {
+        const NavMesh* nav = world().GetSystem<NavMesh>();
+        const Vector3 from = t.position();
+        Vector3 reached = from;
+        if (nav && nav->MoveAlongSurface(from, from + direction_ * (speed_ * dt), reached, areaMask)) {
+            warnedOffMesh_ = false;
+            velocity_ = (reached - from) / dt;
+            t.SetPosition(reached);
+        } else if (!warnedOffMesh_) {
+            warnedOffMesh_ = true;
+            Log::Warning("ThirdPersonController on \"" + gameObject().name +
+                         "\": no navigation mesh under the player; it stands still");
+        }
+    }
+    PublishSpeed();
+}
+
+void ThirdPersonController::PublishSpeed() {
+    Animator* anim = animator.get();
+    if (!anim) return;
+    // Looked up again when the animator's controller changes; an animator without "Speed" is left alone.
+    const AnimatorController* controller = anim->runtimeController();
+    if (controller != speedParameterOf_) {
+        speedParameterOf_ = controller;
+        speedParameter_ = controller ? controller->FindParameter("Speed") : -1;
+        if (speedParameter_ >= 0 &&
+            controller->parameters()[static_cast<std::size_t>(speedParameter_)].type !=
+                AnimatorParameterType::Float)
+            speedParameter_ = -1;
+    }
+    if (speedParameter_ < 0) return;
+    const float flat = glm::length(Vector2(velocity_.x, velocity_.z));
+    anim->SetFloat("Speed", runSpeed > 0.f ? math::Clamp01(flat / runSpeed) : 0.f);
+}
+
+} // namespace hp
