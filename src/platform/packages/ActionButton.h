@@ -1,0 +1,52 @@
+#pragma once
+// The generic action button of the HUD: shown, with the action's name on it, while an action trigger
+// (ActionTrigger.h) offers its action to the player, hidden otherwise; a click on it, or Space or Return
+// on the keyboard, starts the offered action. With several offers it shows the latest one.
+//
+// It lives on an object that stays active (the HUD panel) and shows and hides the button's own object,
+// which is a child of it. It changes the button only when the offer changes, so a HUD that hides its
+// controls meanwhile (the player locked in an animation) keeps them hidden; the keyboard acts only while
+// the button could be clicked.
+
+#include "platform/content/Registry.h"
+#include "platform/packages/ActionTrigger.h"
+
+namespace hp {
+
+class Button;
+class Text;
+
+class ActionButton : public Component {
+    HP_COMPONENT(ActionButton)
+public:
+    /// The button shown while an action is offered; the first Button below this object when empty.
+    Ref<Button> button;
+    /// Shows the offered action's name; the first Text under the button when empty.
+    Ref<Text> label;
+    bool keyboard = true; ///< Space and Return press the button too
+
+    /// The action a press starts now, or null.
+    ActionTrigger* offered() const;
+    /// Starts the offered action (what a click does); nothing when none is offered.
+    void Press();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    /// Brings the button in line with the offer when it has changed since the last time (or `force`).
+    void Refresh(bool force);
+    void Show(bool shown);
+
+    ActionOffers* offers_ = nullptr; ///< the world's; systems outlive components
+    Ref<ActionTrigger> shown_;       ///< the offer the button shows, empty when hidden
+    bool hasShown_ = false;          ///< `shown_` names a trigger (it may have gone since)
+    bool ownObject_ = false;         ///< the button sits on this object or above it: greyed out, never hidden
+    bool keyWasDown_ = false;
+    int clickListener_ = 0;
+    Ref<Button> listenedTo_;
+};
+
+} // namespace hp
