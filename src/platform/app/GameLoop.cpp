@@ -6,6 +6,8 @@
 #include "platform/app/Random.h"
 #include "platform/app/SceneManager.h"
 #include "platform/app/Window.h"
+#include "platform/audio/Synth.h"
+#include "platform/content/Template.h"
 #include "platform/object/World.h"
 
 #include <SDL.h>
@@ -21,6 +23,10 @@ namespace {
 constexpr float kHeadlessDemoSeconds = 60.f;
 
 int LoadFirstScene(World& world, const LaunchOptions& options) {
+    if (!Synth::LoadBank(ContentRoot())) { // scenes name their clips, so the bank comes first
+        std::fprintf(stderr, "hallpass: %s\n", Synth::bankError().c_str());
+        return kExitBadInput;
+    }
     SceneManager& scenes = SceneManager::Of(world);
     if (!scenes.LoadScene(options.scene)) {
         std::fprintf(stderr, "hallpass: %s\n", scenes.lastError().c_str());

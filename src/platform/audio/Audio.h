@@ -35,15 +35,15 @@ class AudioSystem;
 // --- clips ---
 
 /// Sound data, immutable once made. Clips are shared: the bank holds them by name for the whole process,
-/// and a source keeps the clip it plays alive.
+/// and a source keeps the clip it plays alive. The game's clips are made by the synthesiser (Synth.h).
 class AudioClip {
 public:
     /// A clip from interleaved samples (-1..1), `channels` per frame. Null, with an error in the log, when
     /// the rate or channel count is not positive or the samples do not fill whole frames.
     static std::shared_ptr<const AudioClip> Create(std::string name, int frequency, int channels,
                                                    std::vector<float> samples);
-    /// A clip with a length but no samples: headless runs skip synthesis, and such a clip plays silence
-    /// while its sources keep time.
+    /// A clip with a length but no samples (tests use them): it plays silence while its sources keep
+    /// time.
     static std::shared_ptr<const AudioClip> CreateSilent(std::string name, int frequency, int channels,
                                                          float lengthSeconds);
 

@@ -1,5 +1,6 @@
 #include "platform/app/Log.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/Synth.h"
 #include "platform/content/ContentFiles.h"
 
 #include <algorithm>
@@ -331,8 +332,12 @@ void FieldCodec<std::shared_ptr<const AudioClip>>::Read(const Json& json,
         return;
     }
     if (!json.is_string()) reader.Fail("expected the name of an audio clip");
-    out = AudioClip::Find(json.get<std::string>());
-    if (!out) reader.Fail("unknown audio clip \"" + json.get<std::string>() + "\"");
+    std::string bankError;
+    out = Synth::FindClip(json.get<std::string>(), &bankError); // fills the bank first if nobody has yet
+    if (!out) {
+        reader.Fail("unknown audio clip \"" + json.get<std::string>() + "\"" +
+                    (bankError.empty() ? "" : " (" + bankError + ")"));
+    }
 }
 
 void FieldCodec<AudioMixer*>::Read(const Json& json, AudioMixer*& out, FieldReader& reader) {
