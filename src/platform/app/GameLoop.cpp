@@ -6,6 +6,7 @@
 #include "platform/app/Random.h"
 #include "platform/app/SceneManager.h"
 #include "platform/app/Window.h"
+#include "platform/audio/SdlAudioDevice.h"
 #include "platform/audio/Synth.h"
 #include "platform/content/Template.h"
 #include "platform/object/World.h"
@@ -60,6 +61,7 @@ int RunWindowed(const LaunchOptions& options) {
     }
     Application::SetHeadless(false);
     World world;
+    AudioSystem::Of(world).SetDevice(std::make_unique<SdlAudioDevice>()); // keeps the null device on failure
     if (int code = LoadFirstScene(world, options); code != kExitSuccess) return code;
 
     InputFeed input;
