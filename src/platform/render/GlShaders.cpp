@@ -1,0 +1,158 @@
+#include "platform/render/detail/GlShaders.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace hp::detail {
+
+namespace {
+
+std::string Prefix(ShaderDialect dialect) {
+    if (dialect == ShaderDialect::Es300)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp "
+               "sampler2DShadow;\n";
+    return "#version 330 core\n";
+}
+
+const char* kSurfaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec4 uUVTransform; // scale in xy, offset in zw
+
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUV;
+out vec4 vShadowPosition;
+
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vNormal = uNormalMatrix * aNormal;
+    vColor = aColor;
+    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+    vShadowPosition = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kSurfaceFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUV;
+in vec4 vShadowPosition;
+
+uniform vec4 uColor;
+uniform vec3 uToLight;     // unit, towards the sun
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uUnlit;
+uniform int uUseTexture;
+uniform int uUseShadow;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+
+out vec4 fragColor;
+
+float Sunlit() {
+    vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float z = p.z - 0.0015;
+    // Four taps of hardware-filtered comparisons: soft enough edges for a school's furniture.
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
+    return s * 0.25;
+}
+
+void main() {
+    vec4 base = uColor * vColor;
+    if (uUseTexture == 1) base *= texture(uTexture, vUV);
+    if (uUnlit == 1) {
+        fragColor = base;
+        return;
+    }
+    float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
+    if (uUseShadow == 1) diffuse *= Sunlit();
+    fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse), base.a);
+}
+)";
+
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+GLuint Compile(GLenum stage, const std::string& source, std::string& log) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text2(static_cast<std::size_t>(length > 1 ? length : 1));
+        glGetShaderInfoLog(shader, length, nullptr, text2.data());
+        log +=
+            (stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + std::string(text2.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+ShaderSources SurfaceShader(ShaderDialect dialect) {
+    return {Prefix(dialect) + kSurfaceVertex, Prefix(dialect) + kSurfaceFragment};
+}
+
+ShaderSources DepthShader(ShaderDialect dialect) {
+    return {Prefix(dialect) + kDepthVertex, Prefix(dialect) + kDepthFragment};
+}
+
+unsigned BuildProgram(const ShaderSources& sources, std::string& log) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, sources.vertex, log);
+    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, sources.fragment, log) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<std::size_t>(length > 1 ? length : 1));
+        glGetProgramInfoLog(program, length, nullptr, text.data());
+        log += "link: " + std::string(text.data());
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+} // namespace hp::detail

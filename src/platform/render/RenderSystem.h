@@ -1,0 +1,180 @@
+#pragma once
+// The world's rendering: every enabled renderer, camera and particle system, drawn once a frame in the
+// world's render hook through a backend (OpenGL 3.3 core, or the null backend that draws nothing but
+// keeps the same books, for headless runs, tests and benchmarks). Rendering reads the scene and never
+// changes it; particles move on in the pre-update.
+//
+// One frame: new static renderers are merged into batches; the shadow map is drawn (quality level with
+// ShadowMode::ShadowMap, GL backend); cameras with a target texture draw, then screen cameras, each:
+// clear, opaque renderers (static batches first), blob shadows, alpha-blended renderers and particles
+// by sorting order then back to front; then the frame is presented to the screen (multisampled frames
+// resolved). Renderers outside a camera's view or beyond its far clip cost nothing but the test.
+
+#include "platform/object/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderers.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hp {
+
+class RenderBackend;
+
+// --- quality levels ---
+
+enum class ShadowMode {
+    Blob,      ///< a soft dark disc under each shadow caster that moves
+    ShadowMap, ///< a depth map from the sun over the main camera's view; blobs if the backend has none
+};
+
+struct QualityLevel {
+    std::string name;
+    int msaaSamples = 0; ///< multisampling of the screen, 0 (off), 2, 4 or 8
+    ShadowMode shadows = ShadowMode::Blob;
+    float shadowDistance = 30.f; ///< shadows are drawn this far from the main camera, metres
+};
+
+/// The engine's quality level, process-wide. Level 0 suits small phones, 2 desktops. The main camera's
+/// far clip is the game's to set (it does so when the level changes); the level here decides
+/// multisampling and shadows.
+class QualitySettings {
+public:
+    static int GetQualityLevel();
+    /// Out-of-range levels are clamped, with a warning.
+    static void SetQualityLevel(int level);
+    static int levelCount();
+    static const QualityLevel& level(int index);
+    static const QualityLevel& current() { return level(GetQualityLevel()); }
+    /// "Low", "Medium", "High": one entry per level, in index order (the settings drop-down).
+    static std::vector<std::string> names();
+};
+
+// --- the frame's light ---
+
+struct RenderSettings {
+    Vector3 lightDirection = math::Normalized(Vector3(0.4f, -1.f, 0.6f)); ///< travel of sunlight, unit
+    Color lightColor{1.f, 0.96f, 0.9f, 1.f};
+    Color ambientLight{0.42f, 0.45f, 0.52f, 1.f};
+    /// Cleared to when no camera draws to the screen.
+    Color backgroundColor{0.53f, 0.72f, 0.86f, 1.f};
+};
+
+struct RenderStats {
+    // this frame
+    int drawCalls = 0;       ///< every draw, shadow pass included
+    int shadowDrawCalls = 0; ///< of which into the shadow map
+    int triangles = 0;
+    int cameras = 0; ///< camera passes drawn
+    int culled = 0;  ///< renderers left out by the cameras' views
+    int blobShadows = 0;
+    // since the backend was made
+    std::uint64_t bufferAllocations = 0; ///< GPU buffers made or grown
+    std::uint64_t bufferUpdates = 0;     ///< GPU buffers rewritten in place
+    std::uint64_t frames = 0;
+};
+
+class RenderSystem final : public WorldSystem {
+public:
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
+
+    /// The rendering of `world`, made with the null backend on first use.
+    static RenderSystem& Of(World& world);
+    static RenderSystem* OfCurrent();
+
+    /// Draws through OpenGL on the current context (the window's) from now on. False, with `error` set and
+    /// the null backend kept, when the context lacks what the renderer needs or the shaders do not build.
+    bool UseGlBackend(std::string& error);
+    /// Swaps the backend (see detail/Backend.h); null means the null backend. GPU copies are made again.
+    void SetBackend(std::unique_ptr<RenderBackend> backend);
+    RenderBackend& backend() const { return *backend_; }
+    /// Size of the screen in pixels (the window's drawable size; 1280 x 720 headless).
+    void SetScreenSize(int width, int height);
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
+    RenderSettings settings;
+
+    /// Merges the static renderers not yet merged (of every scene) now, instead of at the next frame.
+    void CombineStatic();
+    int staticBatchCount() const { return static_cast<int>(batches_.size()); }
+
+    /// The last frame's counters.
+    const RenderStats& stats() const;
+
+    /// The screen as the last frame drew it: RGBA rows top-down. False on the null backend.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    /// Writes the screen as a PNG; false (with a log line) when it cannot.
+    bool Screenshot(const std::string& file);
+
+    void PreUpdate() override;
+    void Render() override;
+
+    Camera* mainCamera() const;
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+
+private:
+    friend class Renderer;
+    friend class Camera;
+    friend class ParticleSystem;
+    friend class Light;
+    friend class BlobShadow;
+    struct Batch;
+    struct DrawEntry;
+
+    void Register(Renderer& r);
+    void Unregister(Renderer& r);
+    void Register(Camera& c);
+    void Unregister(Camera& c);
+    void Register(ParticleSystem& p);
+    void Unregister(ParticleSystem& p);
+    void Register(Light& l);
+    void Unregister(Light& l);
+    void Register(BlobShadow& b);
+    void Unregister(BlobShadow& b);
+    void RebuildBatches();
+
+    void DrawShadowMap(const Camera& main, const QualityLevel& quality);
+    void DrawCamera(const Camera& camera, const QualityLevel& quality, bool withBlobs);
+    void CollectBlobs(const Vector3& cameraPosition, float maxDistance);
+    void PrepareParticles(ParticleSystem& p, const Vector3& cameraRight, const Vector3& cameraUp);
+    void UpdateLight();
+
+    World& world_;
+    std::unique_ptr<RenderBackend> backend_;
+    int width_ = 1280, height_ = 720;
+
+    std::vector<Renderer*> renderers_; ///< enabled, not batched
+    std::vector<Renderer*> pendingStatic_;
+    std::vector<std::unique_ptr<Batch>> batches_;
+    bool batchesDirty_ = false; ///< a batched renderer was enabled or disabled
+    std::vector<Camera*> cameras_;
+    std::vector<ParticleSystem*> particles_; ///< enabled and alive
+    std::vector<Light*> lights_;
+    std::vector<BlobShadow*> blobs_;
+
+    // per-frame state and buffers, kept to spare allocations
+    Vector3 lightDirection_{0.f, -1.f, 0.f};
+    Color lightColor_{1.f};
+    std::vector<Camera*> order_;
+    std::vector<DrawEntry> opaque_, transparent_;
+    std::shared_ptr<Mesh> blobMesh_;
+    std::vector<Vector3> blobVertices_, particleVertices_;
+    std::vector<Color> blobColors_, particleColors_;
+    int blobCapacity_ = 0, blobCount_ = 0;
+    std::shared_ptr<Material> blobMaterial_, particleMaterial_;
+    bool shadowMapDrawn_ = false;
+    Matrix4 lightViewProjection_{1.f};
+};
+
+/// Merging static level geometry (see RenderSystem). Scenes are merged on their first frame anyway;
+/// calling this after building a scene in code does it at once.
+class StaticBatching {
+public:
+    static void Combine(World& world) { RenderSystem::Of(world).CombineStatic(); }
+};
+
+} // namespace hp

@@ -1,0 +1,100 @@
+#pragma once
+// The backend interface the render system draws through, and the GPU bookkeeping both backends share:
+// the null backend keeps the same counts as the GL backend, without a context.
+
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace hp {
+
+namespace detail {
+
+/// GPU objects whose CPU owner died; the backend frees them at the start of its next frame.
+struct GpuGarbage {
+    std::vector<std::uint32_t> buffers, vertexArrays, textures, framebuffers, renderbuffers;
+    void Add(GpuMesh& m);
+    void Add(GpuTexture& t);
+    void Add(GpuTarget& t);
+};
+
+} // namespace detail
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    std::uint32_t indexStart = 0;
+    std::uint32_t indexCount = 0;
+    const Material* material = nullptr;
+    Matrix4 model{1.f};
+    bool receiveShadows = true;
+};
+
+struct PassInfo {
+    Matrix4 view{1.f}, projection{1.f};
+    Vector3 cameraPosition{0.f};
+    RenderTexture* target = nullptr; ///< null: the screen
+    int width = 0, height = 0;       ///< pixels
+    CameraClearFlags clear = CameraClearFlags::SolidColor;
+    Color background{0.f};
+    Vector3 lightDirection{0.f, -1.f, 0.f}; ///< travel of the light, world, unit
+    Color lightColor{1.f}, ambient{0.4f};
+    bool shadowMap = false; ///< sample the shadow map drawn this frame
+    Matrix4 lightViewProjection{1.f};
+};
+
+class RenderBackend {
+public:
+    RenderBackend();
+    virtual ~RenderBackend();
+    RenderBackend(const RenderBackend&) = delete;
+    RenderBackend& operator=(const RenderBackend&) = delete;
+
+    virtual std::string_view name() const = 0;
+    /// Whether this backend can draw a shadow map.
+    virtual bool supportsShadowMap() const { return false; }
+
+    /// Starts a frame for a screen of `width` x `height`, multisampled as asked.
+    void BeginFrame(int width, int height, int msaaSamples);
+    /// A depth-only pass from the light.
+    virtual void BeginShadowPass(const Matrix4& lightViewProjection) {}
+    void DrawShadowCaster(const DrawItem& item);
+    virtual void EndShadowPass() {}
+    virtual void BeginPass(const PassInfo& pass) = 0;
+    void Draw(const DrawItem& item);
+    virtual void EndPass() {}
+    /// Resolves and leaves the frame in the screen's back buffer.
+    virtual void EndFrame() {}
+    /// The screen's pixels, RGBA rows top-down; false when there are none.
+    virtual bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) { return false; }
+    /// The pixels of a render texture drawn this frame; false when there are none.
+    virtual bool ReadPixels(const RenderTexture& texture, std::vector<std::uint8_t>& rgba) { return false; }
+
+    RenderStats& stats() { return stats_; }
+
+protected:
+    virtual void OnBeginFrame(int width, int height, int msaaSamples) {}
+    virtual void FreeGarbage(detail::GpuGarbage& garbage);
+    /// Writes the mesh's arrays into its buffers; `grow`: make them (anew) for `vertices` / `indices`.
+    virtual void UploadVertices(const Mesh& mesh, bool grow) {}
+    virtual void UploadIndices(const Mesh& mesh, bool grow) {}
+    virtual void DoDraw(const DrawItem& item) {}
+    virtual void DoDrawShadowCaster(const DrawItem& item) {}
+    /// Brings the mesh's GPU copy up to date, counting what that costs.
+    void SyncMesh(const Mesh& mesh);
+
+    std::shared_ptr<detail::GpuGarbage> garbage_;
+    RenderStats stats_;
+};
+
+/// A backend that draws nothing and keeps the books (draw calls, buffer uploads).
+std::unique_ptr<RenderBackend> CreateNullRenderBackend();
+/// The OpenGL 3.3 core backend on the current context; null, with `error` set, when it cannot draw.
+std::unique_ptr<RenderBackend> CreateGlRenderBackend(std::string& error);
+
+} // namespace hp
