@@ -10,9 +10,9 @@
 #include "platform/audio/Synth.h"
 #include "platform/content/Template.h"
 #include "platform/object/World.h"
+#include "platform/render/RenderSystem.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <memory>
@@ -61,6 +61,11 @@ int RunWindowed(const LaunchOptions& options) {
     }
     Application::SetHeadless(false);
     World world;
+    RenderSystem& render = RenderSystem::Of(world);
+    if (!render.UseGlBackend(error)) {
+        std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
+        return RunHeadless(options);
+    }
     AudioSystem::Of(world).SetDevice(std::make_unique<SdlAudioDevice>()); // keeps the null device on failure
     if (int code = LoadFirstScene(world, options); code != kExitSuccess) return code;
 
@@ -77,20 +82,20 @@ int RunWindowed(const LaunchOptions& options) {
         });
         if (!open || world.quitRequested()) break;
         const Uint64 now = SDL_GetPerformanceCounter();
-        world.Step(static_cast<float>((now - last) / ticksPerSecond)); // the clock clamps long stalls
+        render.SetScreenSize(window->width(), window->height());
+        world.Step(static_cast<float>((now - last) / ticksPerSecond)); // the clock clamps long stalls; draws
         last = now;
-        glViewport(0, 0, window->width(), window->height());
-        glClearColor(0.53f, 0.72f, 0.86f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!screenshotTaken && world.clock().unscaledTime >= options.screenshotAt) {
-            window->Screenshot(options.screenshot);
+            render.Screenshot(options.screenshot);
             screenshotTaken = true;
         }
         window->Present();
     }
     if (!screenshotTaken) {
+        // The back buffer is undefined after the last swap: draw the frame once more to write it.
         Log::Warning("the run ended before the screenshot time; the last frame is written instead");
-        window->Screenshot(options.screenshot);
+        render.Render();
+        render.Screenshot(options.screenshot);
     }
     return Finish(world);
 }

@@ -4,8 +4,6 @@
 #include "platform/object/World.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-#include <stb/stb_image_write.h>
 
 #include <cstdlib>
 #include <vector>
@@ -49,8 +47,6 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         return nullptr;
     }
     SDL_GL_SetSwapInterval(1); // vsync
-    Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
 }
 
@@ -102,26 +98,6 @@ int Window::height() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return h;
-}
-
-bool Window::Screenshot(const std::string& file) const {
-    const int w = width(), h = height();
-    if (w <= 0 || h <= 0) return false;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // OpenGL rows run bottom-up; PNG rows top-down.
-    std::vector<unsigned char> flipped(pixels.size());
-    const std::size_t row = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::copy_n(pixels.data() + (h - 1 - y) * row, row, flipped.data() + y * row);
-    if (!stbi_write_png(file.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
-        Log::Error("cannot write the screenshot " + file);
-        return false;
-    }
-    Log::Info("screenshot written to " + file);
-    return true;
 }
 
 } // namespace hp

@@ -1,5 +1,5 @@
 #pragma once
-// The game window: SDL2 with an OpenGL 3.3 core context (loaded through libepoxy), vsync, resizing,
+// The game window: SDL2 with an OpenGL 3.3 core context (drawn by render/), vsync, resizing,
 // fullscreen on F11 and Alt+Enter, and the application's focus notifications.
 
 #include <functional>
@@ -29,9 +29,6 @@ public:
 
     int width() const;  ///< drawable size in pixels
     int height() const;
-
-    /// Writes the current back buffer as a PNG; false (with a log line) when it cannot.
-    bool Screenshot(const std::string& file) const;
 
 private:
     Window() = default;
