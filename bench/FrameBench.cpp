@@ -80,6 +80,8 @@ constexpr FigureMapping kMappings[] = {
     {"ms_per_school_build", "navmesh_build_school", 1.0, "ms"},
     {"raycast_vs_raw_bullet", nullptr, 1.0, "ratio", true},
     {"us_per_physics_step", "physics_fixed_step_school", 1e6, "us"},
+    {"draw_calls_quality_", nullptr, 1.0, "calls", true},
+    {"frame_cpu_ms_quality_", nullptr, 1.0, "ms", true},
 };
 
 /// Keeps the figures of each run for the summary lines. With repetitions only the median counts.
