@@ -1,0 +1,7 @@
+#include "npc/Student.h"
+
+namespace hp {
+
+HP_REGISTER(Student) { type.Base<Character>(); }
+
+} // namespace hp
