@@ -1,0 +1,17 @@
+#include "npc/MarkerStack.h"
+
+#include "platform/app/Log.h"
+
+namespace hp {
+
+Transform* MarkerStack::Pop() {
+    if (items_.empty()) {
+        Log::Warning(name + " is empty: the level has fewer of these markers than characters taking one");
+        return nullptr;
+    }
+    Transform* top = items_.back().get();
+    items_.pop_back();
+    return top;
+}
+
+} // namespace hp
