@@ -22,10 +22,4 @@ enum class PlayerState : std::int32_t {
     LAUGHS = 9,
 };
 
-// Registering the same names again from every file that includes this one is harmless: the table is
-// keyed by type.
-HP_ENUM(PlayerState, {"IDLE", 0}, {"ATTACK", 1}, {"TRAP", 2}, {"THROW", 3}, {"PICKUPBODY", 4},
-        {"PUTDOWNBODY", 5}, {"CARRYBODY", 6}, {"CARRYBODYBAG", 7}, {"PERFORMSUSPICIOUSACTION", 8},
-        {"LAUGHS", 9});
-
 } // namespace hp
