@@ -135,12 +135,17 @@ public:
         } else if (pass.clear == CameraClearFlags::Depth) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // The world is left-handed and faces wind clockwise as seen; the view keeps that on screen.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
+        if (pass.overlay) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            // The world is left-handed and faces wind clockwise as seen; the view keeps that on screen.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CW);
+        }
         glUseProgram(surface_);
         const Matrix4 viewProjection = pass.projection * pass.view;
         glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));

@@ -391,6 +391,7 @@ void RenderSystem::Render() {
         backend_->BeginPass(pass);
         backend_->EndPass();
     }
+    DrawScreenQuads();
     backend_->EndFrame();
 }
 
@@ -637,6 +638,77 @@ void RenderSystem::DrawCamera(const Camera& camera, const QualityLevel& quality,
     for (const DrawEntry& e : transparent_)
         backend_->Draw(e.item);
     backend_->EndPass();
+}
+
+// --- screen quads ---
+
+void RenderSystem::DrawScreenQuads() {
+    if (screenQuads_.empty()) return;
+    const std::size_t corners = screenQuads_.size() * 4;
+    if (!overlayMesh_ || static_cast<std::size_t>(overlayMesh_->vertexCount()) < corners) {
+        // Grows by doubling; a steady frame rewrites the same arrays in place.
+        std::size_t capacity = 64;
+        while (capacity < screenQuads_.size())
+            capacity *= 2;
+        overlayMesh_ = std::make_shared<Mesh>("ScreenQuads");
+        overlayMesh_->MarkDynamic();
+        overlayVertices_.assign(capacity * 4, Vector3(0.f));
+        overlayColors_.assign(capacity * 4, Color(1.f));
+        overlayUVs_.assign(capacity * 4, Vector2(0.f));
+        std::vector<std::uint32_t> indices;
+        indices.reserve(capacity * 6);
+        for (std::uint32_t b = 0; b < capacity * 4; b += 4)
+            indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        overlayMesh_->SetVertices(overlayVertices_);
+        overlayMesh_->SetNormals(std::vector<Vector3>(overlayVertices_.size(), Vector3(0, 0, -1)));
+        overlayMesh_->SetTriangles(indices);
+    }
+    for (std::size_t i = 0; i < screenQuads_.size(); ++i) {
+        const ScreenQuad& q = screenQuads_[i];
+        Vector3* v = &overlayVertices_[i * 4];
+        v[0] = {q.min.x, q.min.y, 0.f};
+        v[1] = {q.min.x, q.max.y, 0.f};
+        v[2] = {q.max.x, q.max.y, 0.f};
+        v[3] = {q.max.x, q.min.y, 0.f};
+        Vector2* uv = &overlayUVs_[i * 4];
+        uv[0] = q.uvMin;
+        uv[1] = {q.uvMin.x, q.uvMax.y};
+        uv[2] = q.uvMax;
+        uv[3] = {q.uvMax.x, q.uvMin.y};
+        for (int k = 0; k < 4; ++k)
+            overlayColors_[i * 4 + k] = q.color;
+    }
+    overlayMesh_->SetVertices(overlayVertices_);
+    overlayMesh_->SetColors(overlayColors_);
+    overlayMesh_->SetUVs(overlayUVs_);
+
+    PassInfo pass;
+    pass.projection =
+        glm::ortho(0.f, static_cast<float>(width_), 0.f, static_cast<float>(height_), -1.f, 1.f);
+    pass.width = width_;
+    pass.height = height_;
+    pass.clear = CameraClearFlags::Nothing;
+    pass.overlay = true;
+    backend_->BeginPass(pass);
+    // One draw per run of quads that share a texture.
+    std::size_t run = 0, materials = 0;
+    for (std::size_t i = 1; i <= screenQuads_.size(); ++i) {
+        if (i < screenQuads_.size() && screenQuads_[i].texture == screenQuads_[run].texture) continue;
+        if (materials == overlayMaterials_.size()) {
+            auto m = std::make_shared<Material>("ScreenQuad", Color(1.f), BlendMode::Alpha);
+            m->unlit = true;
+            overlayMaterials_.push_back(std::move(m));
+        }
+        Material& m = *overlayMaterials_[materials++];
+        m.mainTexture = screenQuads_[run].texture;
+        backend_->Draw({overlayMesh_.get(), static_cast<std::uint32_t>(run * 6),
+                        static_cast<std::uint32_t>((i - run) * 6), &m, Matrix4(1.f), false});
+        run = i;
+    }
+    backend_->EndPass();
+    for (std::size_t i = 0; i < materials; ++i)
+        overlayMaterials_[i]->mainTexture = nullptr;
+    screenQuads_.clear();
 }
 
 // --- read-back ---

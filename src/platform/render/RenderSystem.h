@@ -76,6 +76,14 @@ struct RenderStats {
     std::uint64_t frames = 0;
 };
 
+/// A flat picture over the 3D frame: what the UI draws (images, glyphs, the minimap's texture).
+struct ScreenQuad {
+    Vector2 min{0.f}, max{0.f};       ///< corners, pixels from the bottom-left corner of the screen
+    Color color{1.f};                 ///< multiplies the texture
+    std::shared_ptr<Texture> texture; ///< null: the plain colour
+    Vector2 uvMin{0.f}, uvMax{1.f};   ///< the part of the texture shown, 0..1 from its bottom-left
+};
+
 class RenderSystem final : public WorldSystem {
 public:
     explicit RenderSystem(World& world);
@@ -97,6 +105,11 @@ public:
     int screenHeight() const { return height_; }
 
     RenderSettings settings;
+
+    /// Draws a quad over this frame, after every camera, in the order given, alpha-blended; quads are
+    /// forgotten once drawn. Add them before the render hook (in Update or LateUpdate); a quad added
+    /// later shows in the next frame.
+    void DrawScreenQuad(const ScreenQuad& quad) { screenQuads_.push_back(quad); }
 
     /// Merges the static renderers not yet merged (of every scene) now, instead of at the next frame.
     void CombineStatic();
@@ -142,6 +155,7 @@ private:
     void CollectBlobs(const Vector3& cameraPosition, float maxDistance);
     void PrepareParticles(ParticleSystem& p, const Vector3& cameraRight, const Vector3& cameraUp);
     void UpdateLight();
+    void DrawScreenQuads();
 
     World& world_;
     std::unique_ptr<RenderBackend> backend_;
@@ -166,6 +180,12 @@ private:
     std::vector<Color> blobColors_, particleColors_;
     int blobCapacity_ = 0, blobCount_ = 0;
     std::shared_ptr<Material> blobMaterial_, particleMaterial_;
+    std::vector<ScreenQuad> screenQuads_;
+    std::shared_ptr<Mesh> overlayMesh_;
+    std::vector<Vector3> overlayVertices_;
+    std::vector<Color> overlayColors_;
+    std::vector<Vector2> overlayUVs_;
+    std::vector<std::shared_ptr<Material>> overlayMaterials_; ///< one per run of quads sharing a texture
     bool shadowMapDrawn_ = false;
     Matrix4 lightViewProjection_{1.f};
 };

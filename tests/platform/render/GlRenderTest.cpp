@@ -188,6 +188,25 @@ TEST_F(GlRenderTest, TheMinimapCameraDrawsIntoItsTexture) {
     EXPECT_EQ(redLeft, 0);
 }
 
+TEST_F(GlRenderTest, ScreenQuadsCoverTheFrameWherePlaced) {
+    MakeCamera({0, 0, 0}, {0, 0, 10});
+    MakeShape({0.f, 0.f, 5.f}, MeshBuilder::Box(Vector3(3.f)),
+              std::make_shared<Material>("White", Color(1.f)));
+    auto checker = std::make_shared<Texture>("Checker", 2, 1);
+    checker->SetPixel(0, 0, {1, 0, 0, 1});
+    checker->SetPixel(1, 0, {0, 1, 0, 1});
+    checker->MarkChanged();
+    const float w = static_cast<float>(window->width()), h = static_cast<float>(window->height());
+    // Over the box in the middle, and a texture in the top-right corner: red left half, green right half.
+    render().DrawScreenQuad({{w / 2 - 10, h / 2 - 10}, {w / 2 + 10, h / 2 + 10}, Color(1, 0, 0, 1)});
+    render().DrawScreenQuad({{w - 40, h - 20}, {w, h}, Color(1.f), checker});
+    const Picture p = Draw();
+    EXPECT_TRUE(IsRed(p.At(p.width / 2, p.height / 2)));
+    EXPECT_TRUE(IsRed(p.At(p.width - 30, 5))); // texel centres: a quarter and three quarters across
+    const std::uint8_t* green = p.At(p.width - 10, 5);
+    EXPECT_TRUE(green[1] > 180 && green[0] < 80) << int(green[0]) << " " << int(green[1]);
+}
+
 TEST_F(GlRenderTest, AConeFanRefreshesInTheSameBuffer) {
     Camera& camera = MakeCamera({0, 12, 0.01f}, {0, 0, 0});
     camera.transform().SetEulerAngles({90, 0, 0});

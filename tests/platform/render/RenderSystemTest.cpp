@@ -203,6 +203,25 @@ TEST_F(RenderTest, TheMinimapCameraDrawsItsLayersIntoItsTextureBeforeTheScreen) 
     EXPECT_EQ(Camera::main(), &main);
 }
 
+TEST_F(RenderTest, ScreenQuadsDrawOverTheFrameInOrderOneDrawPerTexture) {
+    MakeCamera({0, 0, -10});
+    MakeBox({0, 0, 0}, grey);
+    auto atlas = std::make_shared<Texture>("Atlas", 8, 8);
+    auto map = RenderTexture::Create("Fixture_Map", 16, 16);
+    for (auto texture : {atlas, atlas, std::shared_ptr<Texture>(), std::shared_ptr<Texture>(map), atlas})
+        render().DrawScreenQuad({{0, 0}, {10, 10}, Color(1.f), texture});
+    Frame();
+    ASSERT_EQ(recorder->passes.size(), 2u);
+    EXPECT_TRUE(recorder->passes[1].overlay);
+    ASSERT_EQ(recorder->draws.size(), 1u + 4u); // the box, then the runs: atlas x2, plain, map, atlas
+    EXPECT_EQ(recorder->draws[1].indexCount, 12u);
+    EXPECT_EQ(recorder->draws[1].material->mainTexture, nullptr); // materials are let go after the frame
+    EXPECT_EQ(recorder->draws[4].indexStart, 4u * 6u);
+
+    Frame(); // drawn once, then forgotten
+    EXPECT_EQ(recorder->passes.size(), 1u);
+}
+
 TEST_F(RenderTest, WithoutACameraTheScreenIsStillCleared) {
     MakeBox({0, 0, 0}, grey);
     Frame();

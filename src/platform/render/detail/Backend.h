@@ -45,6 +45,7 @@ struct PassInfo {
     Vector3 lightDirection{0.f, -1.f, 0.f}; ///< travel of the light, world, unit
     Color lightColor{1.f}, ambient{0.4f};
     bool shadowMap = false; ///< sample the shadow map drawn this frame
+    bool overlay = false;   ///< flat quads over the frame: no depth test, both sides drawn
     Matrix4 lightViewProjection{1.f};
 };
 
