@@ -358,11 +358,15 @@ void RenderSystem::Render() {
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) order_.push_back(c);
     // Cameras drawing into textures first, then by depth; equal depths keep the order they came in.
-    std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) {
+    // An insertion sort: stable, and unlike std::stable_sort it needs no buffer (a frame allocates nothing).
+    auto before = [](const Camera* a, const Camera* b) {
         if ((a->targetTexture != nullptr) != (b->targetTexture != nullptr))
             return a->targetTexture != nullptr;
         return a->depth < b->depth;
-    });
+    };
+    for (std::size_t i = 1; i < order_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(order_[j], order_[j - 1]); --j)
+            std::swap(order_[j], order_[j - 1]);
 
     const Camera* main = mainCamera();
     if (!main)
