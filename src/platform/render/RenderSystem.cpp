@@ -310,18 +310,23 @@ void RenderSystem::CombineStatic() {
 void RenderSystem::RebuildBatches() {
     batchesDirty_ = false;
     std::vector<std::uint32_t> drawn;
-    for (auto& batch : batches_) {
+    for (std::size_t i = batches_.size(); i-- > 0;) {
+        Batch& batch = *batches_[i];
         drawn.clear();
-        bool all = true;
-        for (const auto& m : batch->members) {
+        bool anyLeft = false;
+        for (const auto& m : batch.members) {
             Renderer* r = m.renderer.get();
+            anyLeft |= r != nullptr;
             if (r && r->isActiveAndEnabled())
-                drawn.insert(drawn.end(), batch->indices.begin() + m.start,
-                             batch->indices.begin() + m.start + m.count);
-            else
-                all = false;
+                drawn.insert(drawn.end(), batch.indices.begin() + m.start,
+                             batch.indices.begin() + m.start + m.count);
         }
-        if (drawn.size() != batch->mesh->triangles().size() || !all) batch->mesh->SetTriangles(drawn);
+        if (!anyLeft) {
+            // Every member was destroyed (its scene unloaded): the merged copy goes too.
+            batches_.erase(batches_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (drawn != batch.mesh->triangles()) batch.mesh->SetTriangles(drawn);
     }
 }
 

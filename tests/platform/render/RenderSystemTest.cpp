@@ -56,6 +56,14 @@ TEST_F(RenderTest, StaticRenderersSharingAMaterialBecomeOneDraw) {
     Frame();
     Frame();
     EXPECT_EQ(stats().triangles, 100 * 12);
+
+    // When the level goes, so do its batches.
+    for (std::size_t i = 0; i < walls.size(); ++i)
+        if (i != 2) tw.world.Destroy(walls[i]->gameObject());
+    Frame();
+    Frame();
+    EXPECT_EQ(render().staticBatchCount(), 0);
+    EXPECT_EQ(stats().drawCalls, 1);
 }
 
 TEST_F(RenderTest, StaticBatchesAreDrawnWhereTheRenderersStoodWhenMerged) {
