@@ -68,12 +68,13 @@ TEST_F(SceneManagerTest, ReadsTheBuildList) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
-TEST_F(SceneManagerTest, TheGamesBuildListHasItsFiveScenes) {
+TEST_F(SceneManagerTest, TheGamesBuildListHasItsFiveScenesAndTheSandbox) {
     SetContentRoot(HALLPASS_CONTENT_DIR);
     World world;
     SceneManager& manager = SceneManager::Of(world);
-    ASSERT_EQ(manager.sceneCountInBuildSettings(), 5) << manager.buildListError();
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(manager.sceneCountInBuildSettings(), 6) << manager.buildListError();
+    EXPECT_NE(manager.ScenePathByBuildIndex(5).find("sandbox"), std::string::npos);
+    for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(std::filesystem::is_regular_file(ContentRoot() + "/" + manager.ScenePathByBuildIndex(i)));
     ASSERT_TRUE(manager.LoadScene(0));
     EXPECT_EQ(manager.GetActiveScene().buildIndex(), 0);

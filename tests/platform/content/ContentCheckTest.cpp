@@ -28,7 +28,8 @@ TEST_F(ContentCheck, EverySceneOfTheBuildListLoads) {
     TestWorld tw;
     SceneManager& scenes = SceneManager::Of(tw.world);
     ASSERT_EQ(scenes.buildListError(), "");
-    ASSERT_EQ(scenes.sceneCountInBuildSettings(), 5) << "0 start-up, 1 menu, 2 level, 3 tutorial, 4 ending";
+    ASSERT_EQ(scenes.sceneCountInBuildSettings(), 6)
+        << "0 start-up, 1 menu, 2 level, 3 tutorial, 4 ending, 5 the sandbox wing";
     for (int i = 0; i < scenes.sceneCountInBuildSettings(); ++i) {
         const std::string file = scenes.ScenePathByBuildIndex(i);
         Scene& scratch = tw.world.CreateScene("check " + file, i);

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/sandbox.json: a small school wing to look at the engine with.
+
+Two classrooms and a corridor with door gaps, a yard, desks and lockers, five students walking
+between points, the player, the follow camera, the minimap camera and a few widgets. Run it again
+after changing the layout; the scene file is what the game loads.
+"""
+import json
+import os
+
+WALL_H = 3.0
+WALL_T = 0.2
+
+objects = []
+
+
+def material(name, rgba):
+    return {"name": name, "color": rgba}
+
+
+MATS = {
+    "floor": material("Sandbox_Floor", [0.78, 0.74, 0.66, 1]),
+    "corridor": material("Sandbox_Corridor", [0.66, 0.68, 0.72, 1]),
+    "yard": material("Sandbox_Yard", [0.45, 0.62, 0.36, 1]),
+    "wall": material("Sandbox_Wall", [0.93, 0.88, 0.76, 1]),
+    "desk": material("Sandbox_Desk", [0.58, 0.40, 0.22, 1]),
+    "locker": material("Sandbox_Locker", [0.30, 0.45, 0.70, 1]),
+}
+used = set()
+
+
+def mat(key):
+    # The first use defines the material; later uses name it.
+    if key in used:
+        return MATS[key]["name"]
+    used.add(key)
+    return MATS[key]
+
+
+def box(name, centre, size, mat_key, layer, obstacle=True, collider=True):
+    comps = [
+        {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
+        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
+    ]
+    if collider:
+        comps.append({"type": "BoxCollider", "size": size})
+    if obstacle:
+        comps.append({"type": "NavObstacle", "size": size})
+    return {"name": name, "layer": layer, "transform": {"position": centre}, "components": comps}
+
+
+def floor(name, centre, size, mat_key):
+    return {
+        "name": name,
+        "transform": {"position": centre},
+        "components": [
+            {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [size[0], size[1]]}},
+            {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
+            {"type": "NavFloor", "size": [size[0], 0, size[1]]},
+        ],
+    }
+
+
+def wall_x(name, x0, x1, z, gaps=()):
+    """A wall along X from x0 to x1 at z, with door gaps (centre, width)."""
+    pieces = []
+    cuts = sorted((c - w / 2, c + w / 2) for c, w in gaps)
+    start = x0
+    for a, b in cuts + [(x1, x1)]:
+        if a - start > 0.05:
+            pieces.append((start, a))
+        start = b
+    return [
+        box(f"{name}_{i}", [(a + b) / 2, WALL_H / 2, z], [b - a, WALL_H, WALL_T], "wall", "Wall")
+        for i, (a, b) in enumerate(pieces)
+    ]
+
+
+def wall_z(name, z0, z1, x, gaps=()):
+    pieces = []
+    cuts = sorted((c - w / 2, c + w / 2) for c, w in gaps)
+    start = z0
+    for a, b in cuts + [(z1, z1)]:
+        if a - start > 0.05:
+            pieces.append((start, a))
+        start = b
+    return [
+        box(f"{name}_{i}", [x, WALL_H / 2, (a + b) / 2], [WALL_T, WALL_H, b - a], "wall", "Wall")
+        for i, (a, b) in enumerate(pieces)
+    ]
+
+
+# --- the wing: classrooms A (x -10..0) and B (x 0..10) at z 0..8, corridor z -4..0, yard z < -4 ---
+school = {"name": "School", "children": []}
+parts = school["children"]
+parts.append(floor("Floor_ClassA", [-5, 0, 4], [10, 8], "floor"))
+parts.append(floor("Floor_ClassB", [5, 0, 4], [10, 8], "floor"))
+parts.append(floor("Floor_Corridor", [0, 0, -2], [20, 4], "corridor"))
+parts.append(floor("Floor_Yard", [0, 0, -14], [30, 20], "yard"))
+# Class areas for the area checks of later levels.
+for name, cx in (("ClassArea_A", -5), ("ClassArea_B", 5)):
+    parts.append({"name": name, "transform": {"position": [cx, 0, 4]},
+                  "components": [{"type": "NavArea", "area": "ClassArea", "size": [9.6, 2, 7.6]}]})
+
+parts += wall_x("Wall_North", -10, 10, 8)
+parts += wall_z("Wall_West", -4, 8, -10)
+parts += wall_z("Wall_East", -4, 8, 10)
+parts += wall_z("Wall_Between", 0, 8, 0)
+parts += wall_x("Wall_ClassFront", -10, 10, 0, gaps=[(-3, 1.6), (3, 1.6)])
+parts += wall_x("Wall_Corridor", -10, 10, -4, gaps=[(0, 2.4)])
+
+for room, cx in (("A", -5), ("B", 5)):
+    for row in range(2):
+        for col in range(3):
+            x = cx - 3 + col * 3
+            z = 3 + row * 2.5
+            parts.append(box(f"Desk_{room}{row}{col}", [x, 0.38, z], [1.2, 0.76, 0.6], "desk", "Obstacle"))
+for i in range(6):
+    parts.append(box(f"Locker_{i}", [-8.5 + i * 0.8, 0.95, -3.6], [0.7, 1.9, 0.5], "locker", "Obstacle"))
+objects.append(school)
+
+objects.append({"name": "Sun", "transform": {"rotation": [50, 30, 0]},
+                "components": [{"type": "Light", "intensity": 1.1}]})
+
+# --- five students walking their rounds ---
+rounds = [
+    [[-6, 0, 5], [-3, 0, -2], [4, 0, -10]],
+    [[6, 0, 2], [3, 0, -2], [-6, 0, -2]],
+    [[-2, 0, -12], [8, 0, -16], [0, 0, -6]],
+    [[2, 0, 6], [5, 0, -1], [-8, 0, -10]],
+    [[-8, 0, 2], [-2, 0, 6], [0, 0, -3]],
+]
+for i, points in enumerate(rounds):
+    objects.append({
+        "template": "Student", "name": f"Student_{i + 1}",
+        "transform": {"position": points[0]},
+        "components": [{"type": "PatrolPoints", "points": points, "waitSeconds": 1.5 + i * 0.3}],
+    })
+
+objects.append({"template": "Player", "name": "Player", "transform": {"position": [0, 0, -6]},
+                "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}}]})
+
+objects.append({"name": "Main Camera", "tag": "MainCamera", "components": [
+    {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
+    {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 16, "pitch": 62},
+]})
+objects.append({"name": "MiniMap Camera", "transform": {"position": [0, 40, -4], "rotation": [90, 0, 0]},
+                "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 16,
+                                "targetTexture": {"name": "MiniMap", "width": 256, "height": 256}}]})
+
+# --- sounds and widgets ---
+objects.append({"name": "Sounds", "components": [
+    {"type": "AudioSource", "clip": "ButtonSound", "playOnAwake": False},
+]})
+
+
+def rect(anchor, pos, size, pivot=None):
+    r = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos,
+         "sizeDelta": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+click_sound = [{"target": {"ref": "Sounds"}, "method": "Play"}]
+objects.append({"name": "Canvas", "components": [
+    {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}], "children": [
+    {"name": "Title", "components": [
+        rect([0, 1], [40, -40], [900, 80], [0, 1]),
+        {"type": "Text", "text": "Hallpass — sandbox wing", "fontSize": 48, "alignment": "UpperLeft",
+         "raycastTarget": False}]},
+    {"name": "Bell", "components": [
+        rect([1, 0], [-60, 60], [320, 120], [1, 0]),
+        {"type": "Image", "sprite": "RoundedRect", "color": [0.95, 0.55, 0.2, 1]},
+        {"type": "Button", "onClick": click_sound}], "children": [
+        {"name": "Label", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Text", "text": "Ring the bell", "fontSize": 40, "alignment": "MiddleCenter",
+             "raycastTarget": False}]}]},
+    {"name": "Volume", "components": [
+        rect([1, 0], [-60, 220], [320, 40], [1, 0]),
+        {"type": "Image", "color": [0.2, 0.2, 0.25, 0.8]},
+        {"type": "Slider", "minValue": -80, "maxValue": 0, "value": -10},
+        {"type": "EventTrigger", "onPointerDown": click_sound}]},
+    {"name": "MiniMap", "components": [
+        rect([1, 1], [-40, -40], [320, 320], [1, 1]),
+        {"type": "Image", "sprite": "MiniMap", "raycastTarget": False}]},
+    {"name": "Joystick", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.4, 0.6], "sizeDelta": [0, 0]},
+        {"type": "Image", "color": [1, 1, 1, 0]},
+        {"type": "VirtualJoystick"}]},
+]})
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "..", "content", "scenes", "sandbox.json")
+with open(out, "w") as f:
+    json.dump({"objects": objects}, f, indent=1, ensure_ascii=False)
+    f.write("\n")
+print("wrote", os.path.normpath(out))
