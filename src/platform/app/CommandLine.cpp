@@ -17,14 +17,16 @@ template <class T> bool ParseNumber(const std::string& text, T& out, T min, T ma
 
 const char* Usage() {
     return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]\n"
-           "                [--screenshot FILE --at SECONDS]\n"
+           "                [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]\n"
            "  --headless      run without a window or sound, with a fixed time step\n"
            "  --seed N        seed of the random source (default 1)\n"
            "  --data-dir DIR  folder for the saved game instead of the per-user data folder\n"
            "  --scene N       build index of the first scene (default 0, the start-up scene)\n"
            "  --frames N      run N frames, then quit\n"
            "  --screenshot F  write a PNG of the window to F ...\n"
-           "  --at SECONDS    ... once SECONDS have passed (default 0)\n";
+           "  --at SECONDS    ... once SECONDS have passed (default 0)\n"
+           "  --fixed-step    step windowed frames by 1/60 s, as headless runs do\n"
+           "  --report FILE   write every active root object's position to FILE at the end\n";
 }
 
 std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -73,6 +75,16 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.frames = frames;
+        } else if (arg == "--fixed-step") {
+            options.fixedStep = true;
+        } else if (arg == "--report") {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--report needs a file name";
+                return std::nullopt;
+            }
+            options.report = *v;
         } else if (arg == "--screenshot") {
             const std::string* v = value("a file name");
             if (!v) return std::nullopt;

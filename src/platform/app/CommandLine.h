@@ -1,6 +1,6 @@
 #pragma once
 // The command line: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]
-//                           [--screenshot FILE --at SECONDS]
+//                           [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +24,8 @@ struct LaunchOptions {
     float frameTime = 1.f / 60.f; ///< fixed frame time of headless runs, seconds
     std::string screenshot;       ///< PNG written once `screenshotAt` seconds have passed (windowed)
     float screenshotAt = 0.f;     ///< seconds of real time after start
+    bool fixedStep = false;       ///< windowed runs step by `frameTime` too, for repeatable runs
+    std::string report;           ///< written at the end: every active root object and its position
     bool help = false;
 };
 

@@ -36,7 +36,26 @@ int LoadFirstScene(World& world, const LaunchOptions& options) {
     return kExitSuccess;
 }
 
-int Finish(World& world) {
+/// One line per active root object: name and position, so that two runs can be compared.
+void WriteReport(const World& world, const std::string& file) {
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out) {
+        Log::Error("cannot write the report " + file);
+        return;
+    }
+    std::fprintf(out, "frame %llu time %.4f\n", static_cast<unsigned long long>(world.clock().frameCount),
+                 world.clock().time);
+    for (const auto& scene : world.scenes())
+        for (GameObject* root : scene->GetRootGameObjects()) {
+            if (!root->activeInHierarchy()) continue;
+            const Vector3 p = root->transform().position();
+            std::fprintf(out, "%s %.4f %.4f %.4f\n", root->name.c_str(), p.x, p.y, p.z);
+        }
+    std::fclose(out);
+}
+
+int Finish(World& world, const LaunchOptions& options) {
+    if (!options.report.empty()) WriteReport(world, options.report);
     world.Quit();
     world.Step(0.f); // carries out what the quit hooks destroyed
     return SceneManager::Of(world).failedLoads() > 0 ? kExitGameFailed : kExitSuccess;
@@ -49,7 +68,7 @@ int RunHeadless(const LaunchOptions& options) {
     const long frames = options.frames.value_or(static_cast<long>(kHeadlessDemoSeconds / options.frameTime));
     if (!options.frames) std::printf("hallpass: headless demo, %ld frames of %.4f s\n", frames, options.frameTime);
     for (long i = 0; i < frames && !world.quitRequested(); ++i) world.Step(options.frameTime);
-    return Finish(world);
+    return Finish(world, options);
 }
 
 int RunWindowed(const LaunchOptions& options) {
@@ -83,7 +102,8 @@ int RunWindowed(const LaunchOptions& options) {
         if (!open || world.quitRequested()) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         render.SetScreenSize(window->width(), window->height());
-        world.Step(static_cast<float>((now - last) / ticksPerSecond)); // the clock clamps long stalls; draws
+        // The clock clamps long stalls. Drawing happens inside the step.
+        world.Step(options.fixedStep ? options.frameTime : static_cast<float>((now - last) / ticksPerSecond));
         last = now;
         if (!screenshotTaken && world.clock().unscaledTime >= options.screenshotAt) {
             render.Screenshot(options.screenshot);
@@ -97,7 +117,7 @@ int RunWindowed(const LaunchOptions& options) {
         render.Render();
         render.Screenshot(options.screenshot);
     }
-    return Finish(world);
+    return Finish(world, options);
 }
 
 } // namespace
