@@ -82,6 +82,8 @@ constexpr FigureMapping kMappings[] = {
     {"us_per_physics_step", "physics_fixed_step_school", 1e6, "us"},
     {"draw_calls_quality_", nullptr, 1.0, "calls", true},
     {"frame_cpu_ms_quality_", nullptr, 1.0, "ms", true},
+    {"sandbox_draw_calls_quality_", nullptr, 1.0, "calls", true},
+    {"sandbox_frame_ms_quality_", nullptr, 1.0, "ms", true},
 };
 
 /// Keeps the figures of each run for the summary lines. With repetitions only the median counts.
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
     // On lines of their own, after the table's last colour code.
     std::cout << "\n" << std::flush;
     for (const auto& [name, figure] : Figures())
-        std::cout << "figure " << name << ' ' << std::fixed << std::setprecision(2) << figure.first << ' '
+        std::cout << "figure " << name << ' ' << std::setprecision(4) << figure.first << ' '
                   << figure.second << '\n';
     return 0;
 }
