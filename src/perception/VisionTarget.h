@@ -3,7 +3,8 @@
 // template carries one). Every target joins the one shared registry, target_list, when it is created;
 // watchers walk that list in order and take the first target they can see, so insertion order is the
 // tie-break. The registry lives for the whole run: targets destroyed with an earlier scene stay in it
-// (their handles read as empty) and are skipped by whoever walks it.
+// (their handles read as empty) and are skipped by whoever walks it. Only the player's target and
+// dismembered bodies are ever taken out (PlayerVisionTarget).
 
 #include "platform/content/Registry.h"
 #include "platform/object/Component.h"
@@ -27,6 +28,11 @@ public:
     void Awake() override;
 
 protected:
+    /// Whether `target` has an entry.
+    static bool IsRegistered(const VisionTarget* target);
+    /// Takes out the first entry of `target`, if any.
+    static void Unregister(const VisionTarget* target);
+
     static inline std::vector<Ref<VisionTarget>> target_list;
 };
 
