@@ -82,6 +82,7 @@ constexpr FigureMapping kMappings[] = {
     {"us_per_physics_step", "physics_fixed_step_school", 1e6, "us"},
     {"draw_calls_quality_", nullptr, 1.0, "calls", true},
     {"frame_cpu_ms_quality_", nullptr, 1.0, "ms", true},
+    {"us_per_cone_refresh", "cone_refresh_us", 1e6, "us"},
     {"sandbox_draw_calls_quality_", nullptr, 1.0, "calls", true},
     {"sandbox_frame_ms_quality_", nullptr, 1.0, "ms", true},
 };
