@@ -46,6 +46,12 @@ void InputFeed::SetScreenSize(World& world, int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     Canvas::SetScreenSize(Vector2(static_cast<float>(width_), static_cast<float>(height_)));
+    // The density sizes touch targets; the window is the one our GL context draws to.
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    float dpi = 0.f;
+    if (SDL_GetDisplayDPI(std::max(display, 0), &dpi, nullptr, nullptr) == 0)
+        EventSystem::Of(world).SetScreenDpi(dpi);
 }
 
 void InputFeed::Feed(World& world, const SDL_Event& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the window's events into the engine's input: keys and the gamepad stick into the movement
-// axes, mouse and touches into UI pointer events, window size into the canvases' screen size.
+// axes, mouse and touches into UI pointer events, window size into the canvases' screen size and the
+// display's density into the UI's touch targets.
 
 union SDL_Event;
 

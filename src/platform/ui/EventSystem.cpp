@@ -4,8 +4,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hp {
 
@@ -29,6 +31,10 @@ void EventSystem::SetScreenSize(const Vector2& pixels) {
     screenSize_ = glm::max(pixels, Vector2(1.f)); // a minimised window still lays out
 }
 
+void EventSystem::SetScreenDpi(float dpi) {
+    if (dpi > 0.f && std::isfinite(dpi)) screenDpi_ = dpi; // a display that reports nothing keeps the last
+}
+
 // --- canvases ---
 
 void EventSystem::AddCanvas(Canvas& canvas) {
@@ -40,20 +46,36 @@ void EventSystem::RemoveCanvas(Canvas& canvas) { std::erase(canvases_, &canvas);
 
 // --- hit-testing ---
 
-GameObject* EventSystem::Raycast(const Vector2& position) {
-    sorted_.clear();
+void EventSystem::CanvasesInDrawOrder(std::vector<Canvas*>& out) const {
+    out.clear();
     for (Canvas* c : canvases_)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
-    std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
-        return a->enableSerial() > b->enableSerial();
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->enableSerial() < b->enableSerial();
     });
-    for (Canvas* c : sorted_)
-        if (GameObject* hit = HitIn(c->transform(), c->rootFrame(), position)) return hit;
-    return nullptr;
 }
 
-GameObject* EventSystem::HitIn(const Transform& node, const UiFrame& frame, const Vector2& position) const {
+GameObject* EventSystem::Raycast(const Vector2& position) {
+    CanvasesInDrawOrder(sorted_);
+    GameObject* margin = nullptr; // the top-most small button whose touch margin the pointer is in
+    for (auto it = sorted_.rbegin(); it != sorted_.rend(); ++it)
+        if (GameObject* hit = HitIn((*it)->transform(), (*it)->rootFrame(), position, margin)) return hit;
+    return margin;
+}
+
+bool EventSystem::InTouchMargin(const GameObject& go, const UiFrame& frame, const Vector2& position) const {
+    const Button* button = go.GetComponent<Button>();
+    if (!button || !button->isActiveAndEnabled()) return false;
+    const float least = DpToPixels(kMinTouchTargetDp);
+    const UiRect drawn = frame.screenRect();
+    const Vector2 half = glm::max(drawn.size(), Vector2(least)) * 0.5f;
+    const UiRect area{drawn.center() - half, drawn.center() + half};
+    return area.Contains(position);
+}
+
+GameObject* EventSystem::HitIn(const Transform& node, const UiFrame& frame, const Vector2& position,
+                               GameObject*& margin) const {
     // Drawn depth-first, parents before children and siblings in order: the top-most is found by walking
     // the children backwards before looking at the node itself.
     const auto& children = node.children();
@@ -61,12 +83,20 @@ GameObject* EventSystem::HitIn(const Transform& node, const UiFrame& frame, cons
         const GameObject& child = (*it)->gameObject();
         if (!child.activeInHierarchy()) continue;
         const RectTransform* rt = child.GetComponent<RectTransform>();
-        if (GameObject* hit = HitIn(**it, rt ? rt->ChildFrame(frame) : frame, position)) return hit;
+        if (GameObject* hit = HitIn(**it, rt ? rt->ChildFrame(frame) : frame, position, margin)) return hit;
     }
     GameObject& go = node.gameObject();
     for (const auto& c : go.components()) {
         const auto* graphic = dynamic_cast<const Graphic*>(c.get());
-        if (graphic && graphic->IsRaycastable() && frame.screenRect().Contains(position)) return &go;
+        if (!graphic || !graphic->IsRaycastable()) continue;
+        if (frame.screenRect().Contains(position)) {
+            if (!margin) return &go;
+            // Under a button's margin: only another widget's own drawing takes the press from it.
+            const GameObject* handler = HandlerObjectFor(&go);
+            return handler && handler->GetComponent<Selectable>() ? &go : margin;
+        }
+        if (!margin && InTouchMargin(go, frame, position)) margin = &go;
+        break;
     }
     return nullptr;
 }

@@ -11,6 +11,11 @@
 // and does nothing with it, as in common engines, so a greyed-out button never lets a press fall through
 // to what it covers.
 //
+// Buttons drawn smaller than kMinTouchTargetDp on screen take presses over that much, centred on their
+// drawing, so a finger can hit them on a dense phone screen. The margin sits where the button sits in
+// the order, under whatever is drawn above it, and it never takes a press from the drawn area of another
+// widget below it.
+//
 // Each pointer (the mouse, every touch by id) keeps its own press: the object that took the press gets
 // the drags and the release of that pointer, and a click when the release is over the same object.
 // A drag starts once the pointer has moved dragThreshold pixels from where it went down.
@@ -29,7 +34,9 @@ class GameObject;
 class Transform;
 struct UiFrame;
 
-inline constexpr int kMousePointerId = -1; ///< touches use their own ids, 0 and up
+inline constexpr int kMousePointerId = -1;       ///< touches use their own ids, 0 and up
+inline constexpr float kMinTouchTargetDp = 48.f; ///< smallest button a press can aim at, dp
+inline constexpr float kBaselineDpi = 160.f;     ///< where one dp is one pixel
 
 struct PointerEventData {
     int pointerId = kMousePointerId;
@@ -67,6 +74,11 @@ public:
     /// The window's size, pixels; canvases scale from it.
     Vector2 screenSize() const { return screenSize_; }
     void SetScreenSize(const Vector2& pixels);
+    /// The display's density, pixels per inch (kBaselineDpi headless); a dp is screenDpi / 160 pixels.
+    float screenDpi() const { return screenDpi_; }
+    void SetScreenDpi(float dpi);
+    /// Pixels for `dp` density-independent pixels on this display.
+    float DpToPixels(float dp) const { return dp * screenDpi_ / kBaselineDpi; }
 
     // --- pointer input, screen pixels ---
     void PointerDown(int pointerId, const Vector2& position);
@@ -75,7 +87,8 @@ public:
     /// Releases every pointer still down (window focus lost).
     void ReleaseAll();
 
-    /// The object of the top-most raycast-target graphic at `position`, or null.
+    /// The object of the top-most raycast-target graphic at `position` (a small button's touch margin
+    /// included), or null.
     GameObject* Raycast(const Vector2& position);
     /// The object that would take a press at `position` (the handler object for the top-most hit), or null.
     GameObject* EventTargetAt(const Vector2& position);
@@ -94,6 +107,9 @@ public:
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
     std::uint64_t NextCanvasSerial() { return ++canvasSerial_; }
+    /// The active root canvases from the bottom to the top: the order they are drawn in, and the reverse
+    /// of the order pointers hit them in.
+    void CanvasesInDrawOrder(std::vector<Canvas*>& out) const;
 
 private:
     struct Pointer {
@@ -107,13 +123,16 @@ private:
     };
     Pointer& PointerFor(int id);
     const Pointer* FindPointer(int id) const;
-    GameObject* HitIn(const Transform& node, const UiFrame& frame, const Vector2& position) const;
+    GameObject* HitIn(const Transform& node, const UiFrame& frame, const Vector2& position,
+                      GameObject*& margin) const;
+    bool InTouchMargin(const GameObject& go, const UiFrame& frame, const Vector2& position) const;
     GameObject* HandlerObjectFor(GameObject* hit) const;
     template <class F> void Send(GameObject& target, F&& call);
     PointerEventData DataFor(const Pointer& p, const Vector2& delta) const;
 
     World& world_;
     Vector2 screenSize_{1920.f, 1080.f};
+    float screenDpi_ = kBaselineDpi;
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> sorted_;           ///< reused by every raycast
     std::vector<PointerHandler*> handlers_; ///< reused by every send
