@@ -2,6 +2,7 @@
 
 #include "platform/app/Log.h"
 #include "platform/object/Transform.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/render/detail/Backend.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -106,7 +107,8 @@ bool OnLayer(int mask, int layer) {
 
 // --- the system ---
 
-RenderSystem::RenderSystem(World& world) : world_(world), backend_(CreateNullRenderBackend()) {
+RenderSystem::RenderSystem(World& world)
+    : world_(world), backend_(CreateNullRenderBackend()), ui_(std::make_unique<UiRenderer>(world, *this)) {
     renderers_.reserve(256);
     opaque_.reserve(512);
     transparent_.reserve(128);
@@ -400,6 +402,7 @@ void RenderSystem::Render() {
         backend_->BeginPass(pass);
         backend_->EndPass();
     }
+    ui_->Draw();
     DrawScreenQuads();
     backend_->EndFrame();
 }

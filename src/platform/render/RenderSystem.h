@@ -7,8 +7,9 @@
 // One frame: new static renderers are merged into batches; the shadow map is drawn (quality level with
 // ShadowMode::ShadowMap, GL backend); cameras with a target texture draw, then screen cameras, each:
 // clear, opaque renderers (static batches first), blob shadows, alpha-blended renderers and particles
-// by sorting order then back to front; then the frame is presented to the screen (multisampled frames
-// resolved). Renderers outside a camera's view or beyond its far clip cost nothing but the test.
+// by sorting order then back to front; then the UI and the screen quads over it all; then the frame is
+// presented to the screen (multisampled frames resolved). Renderers outside a camera's view or beyond
+// its far clip cost nothing but the test.
 
 #include "platform/object/World.h"
 #include "platform/render/Camera.h"
@@ -22,6 +23,7 @@
 namespace hp {
 
 class RenderBackend;
+class UiRenderer;
 
 // --- quality levels ---
 
@@ -111,6 +113,9 @@ public:
     /// later shows in the next frame.
     void DrawScreenQuad(const ScreenQuad& quad) { screenQuads_.push_back(quad); }
 
+    /// The UI pass (see UiRenderer.h): the world's canvases, drawn over the frame before the screen quads.
+    UiRenderer& ui() { return *ui_; }
+
     /// Merges the static renderers not yet merged (of every scene) now, instead of at the next frame.
     void CombineStatic();
     int staticBatchCount() const { return static_cast<int>(batches_.size()); }
@@ -181,6 +186,7 @@ private:
     int blobCapacity_ = 0, blobCount_ = 0;
     std::shared_ptr<Material> blobMaterial_, particleMaterial_;
     std::vector<ScreenQuad> screenQuads_;
+    std::unique_ptr<UiRenderer> ui_;
     std::shared_ptr<Mesh> overlayMesh_;
     std::vector<Vector3> overlayVertices_;
     std::vector<Color> overlayColors_;

@@ -28,6 +28,8 @@ public:
     float Horizontal() const { return value_.x; }
     float Vertical() const { return value_.y; }
     bool held() const { return held_; }
+    /// Where the base is while held: the press point, screen pixels.
+    const Vector2& baseCenter() const { return center_; }
 
     void Start() override;
     void OnDisable() override;
