@@ -57,7 +57,16 @@ void InputFeed::SetScreenSize(World& world, int width, int height) {
 void InputFeed::Feed(World& world, const SDL_Event& e) {
     EventSystem& ui = EventSystem::Of(world);
     // SDL counts pixels from the top-left; the UI from the bottom-left.
-    auto mouse = [&](int x, int y) { return Vector2(static_cast<float>(x), static_cast<float>(height_ - y)); };
+    // Mouse positions come in window points; on a high-density display a point is several pixels.
+    auto mouse = [&](int x, int y) {
+        float scale = 1.f;
+        if (SDL_Window* window = SDL_GetWindowFromID(e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID)) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            if (w > 0) scale = static_cast<float>(width_) / static_cast<float>(w);
+        }
+        return Vector2(x * scale, height_ - y * scale);
+    };
     auto finger = [&](float x, float y) { return Vector2(x * width_, (1.f - y) * height_); };
     switch (e.type) {
     case SDL_KEYDOWN:
