@@ -10,6 +10,7 @@
 #include "npc/RandomizeScheduleTime.h"
 #include "npc/StudentDay.h"
 #include "npc/StudentScheduleNodes.h"
+#include "platform/content/Template.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +424,23 @@ TEST_F(StudentDayTest, SenpaiMeetsWhereItStoodWhenTheLevelBegan) {
     EXPECT_LT(math::Distance(senpai.MeetingLocation()->position(), Vector3(2.f, 0.f, -3.f)), 0.2f);
     day.RunUntilAnnounced(7, 5);
     ASSERT_TRUE(day.RunUntil([&] { return day.StateOf(senpai) == "Talk"; }, 5.f));
+}
+
+// --- content ---
+
+TEST(StudentTemplateTest, CarriesARegularStudentWithItsTimetableAndHands) {
+    test::TestWorld tw;
+    GameObject* go = Template("Student").Instantiate(Vector3(0.f), math::Identity);
+    ASSERT_NE(go, nullptr);
+    auto* bt = go->GetComponent<RegularStudentBT>();
+    ASSERT_NE(bt, nullptr);
+    ASSERT_GE(bt->schedule.size(), 2u);
+    EXPECT_EQ(bt->schedule[0].schedule, Opt::LOCKER);
+    EXPECT_EQ(bt->schedule[0].time, "7:05");
+    EXPECT_EQ(bt->Classroom(), Classroom::CLASSROOM_1_1);
+    ASSERT_NE(bt->foodPosition.get(), nullptr);
+    EXPECT_TRUE(bt->foodPosition->IsChildOf(go->transform()));
+    EXPECT_EQ(bt->broomPosition.get(), bt->foodPosition.get());
 }
 
 } // namespace
