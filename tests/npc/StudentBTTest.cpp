@@ -244,13 +244,19 @@ TEST_F(StudentDayTest, LockerFinishesEarlyClassFollowsAndTheSameEntryLaterResets
     EXPECT_EQ(bt.currentScheduleIndex, 0);
 
     // The last locker of the list is handed out first; the student walks there and opens it.
-    ASSERT_TRUE(day.RunUntil([&] { return day.StateOf(bt) == "ArtClub"; }, 20.f));
+    ASSERT_TRUE(day.RunUntil([&] { return anim.GetAnimInt("ActionState") == 1; }, 20.f));
+    const float opened = Time::time();
+    day.s.tw.Step();
+    EXPECT_EQ(day.StateOf(bt), "ArtClub");
     EXPECT_EQ(bt.Locker(), &lockerB);
     EXPECT_LE(day.DistanceTo(bt, lockerB), 1.f);
     EXPECT_EQ(anim.GetAnimInt("ActionState"), 1);
 
-    // The countdown moves the timetable on by itself, and the locker is cleaned up at once.
+    // The countdown moves the timetable on by itself, and the locker is cleaned up at once. A running
+    // branch is reached every third evaluation (1.5 s): at 1/60 s frames the counter runs out on the
+    // ninth, 12 s after the first.
     ASSERT_TRUE(day.RunUntil([&] { return bt.CurrentSchedule() == Opt::CLASSROOM; }, 30.f));
+    EXPECT_NEAR(Time::time() - opened, 12.f, 0.6f);
     EXPECT_EQ(bt.PreviousSchedule(), Opt::LOCKER);
     day.s.tw.Step();
     EXPECT_TRUE(log.Contains("LOCKER_CancelNode"));
