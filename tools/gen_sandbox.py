@@ -130,19 +130,30 @@ rounds = [
     [[2, 0, 6], [5, 0, -1], [-8, 0, -10]],
     [[-8, 0, 2], [-2, 0, 6], [0, 0, -3]],
 ]
+looks = [
+    {"build": "Female", "hairStyle": "Long", "skirt": True, "hairColor": [0.15, 0.1, 0.08, 1]},
+    {"build": "Male", "hairStyle": "Short", "hairColor": [0.05, 0.05, 0.05, 1]},
+    {"build": "Female", "hairStyle": "Ponytail", "skirt": True, "hairColor": [0.75, 0.55, 0.2, 1]},
+    {"build": "Male", "hairStyle": "Short", "hairColor": [0.45, 0.25, 0.1, 1], "bulk": 1.2},
+    {"build": "Female", "hairStyle": "Bun", "skirt": True, "hairColor": [0.2, 0.12, 0.3, 1]},
+]
 for i, points in enumerate(rounds):
+    # Walkers, not students: the sandbox shows bodies and cones, not the timetable.
     objects.append({
-        "template": "Student", "name": f"Student_{i + 1}",
+        "template": "SandboxWalker", "name": f"Student_{i + 1}",
         "transform": {"position": points[0]},
-        "components": [{"type": "PatrolPoints", "points": points, "waitSeconds": 1.5 + i * 0.3}],
+        "components": [
+            dict({"type": "HumanoidRig"}, **looks[i]),
+            {"type": "PatrolPoints", "points": points, "waitSeconds": 1.5 + i * 0.3},
+        ],
     })
 
-objects.append({"template": "Player", "name": "Player", "transform": {"position": [0, 0, -6]},
+objects.append({"template": "Player", "name": "Player", "transform": {"position": [0, 0, -2]},
                 "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}}]})
 
 objects.append({"name": "Main Camera", "tag": "MainCamera", "components": [
     {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
-    {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 16, "pitch": 62},
+    {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},
 ]})
 objects.append({"name": "MiniMap Camera", "transform": {"position": [0, 40, -4], "rotation": [90, 0, 0]},
                 "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 16,
