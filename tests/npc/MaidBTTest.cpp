@@ -7,11 +7,13 @@
 #include "behaviour_tree/Selectors.h"
 #include "behaviour_tree/Sequences.h"
 #include "npc/MaidNodes.h"
+#include "persistence/AudioManager.h"
 
 #include "npc/StaffScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,13 +250,20 @@ TEST(MaidBTTest, AMaidWithoutAJobGetsNoTree) {
     EXPECT_TRUE(log.Contains("has no job"));
 }
 
-TEST(MaidBTTest, AStareStopsTheSweepingAndTheDeadMaidCanBeCarried) {
+TEST(MaidBTTest, AStareStopsTheSweepingAndTheMurderedMaidCriesOnceAndCanBeCarried) {
     StaffScene st;
     MaidBT& bt = st.Maid("Maid", {0.f, 0.f, -2.f}, 0.f, "Job_2", Timetable({{"CLEANING", "8:00"}}));
     auto& maid = *bt.GetComponent<Teacher>();
     NavMeshAgent& nav = *bt.GetComponent<NavMeshAgent>();
     GameObject& player = st.s.tw.Create("Player");
     player.transform().SetPosition({5.f, 0.f, 5.f});
+    auto* audio = st.s.tw.Create("AudioManager").AddComponent<AudioManager>();
+    for (const char* name : {"MaleDeathSound", "FemaleDeathSound"}) {
+        Sound sound;
+        sound.name = name;
+        sound.clip = AudioClip::CreateSilent(name, 44100, 1, 2.f);
+        audio->sounds.push_back(std::move(sound));
+    }
     st.RunTo(8, 0);
     int sweeping = 0;
     for (int f = 0; f < 60 * 20 && !sweeping; ++f) {
@@ -276,9 +285,16 @@ TEST(MaidBTTest, AStareStopsTheSweepingAndTheDeadMaidCanBeCarried) {
     st.Run(4.f);
     EXPECT_EQ(bt.timer, timer) << "the timetable waits while she stares";
 
+    test::LogCapture log;
     maid.OnDieMurder(0);
-    st.Run(2.f);
+    st.Run(1.5f); // the cry lasts 2 s
     EXPECT_FALSE(nav.enabled());
+    std::vector<std::string> playing;
+    for (const Sound& sound : audio->sounds)
+        if (sound.source->isPlaying()) playing.push_back(sound.name);
+    EXPECT_EQ(playing, std::vector<std::string>{"FemaleDeathSound"});
+    st.Run(5.f);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "Play"), 1) << "she cries once";
     maid.OnPickUp();
     EXPECT_TRUE(AnimOf(bt).GetBool("PickUp"));
 }
