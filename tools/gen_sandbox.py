@@ -61,33 +61,29 @@ def floor(name, centre, size, mat_key):
     }
 
 
-def wall_x(name, x0, x1, z, gaps=()):
-    """A wall along X from x0 to x1 at z, with door gaps (centre, width)."""
+def wall(name, a0, a1, at, along_x, gaps=()):
+    """A wall from a0 to a1 along X (at z = at) or along Z (at x = at), with door gaps (centre, width)."""
     pieces = []
-    cuts = sorted((c - w / 2, c + w / 2) for c, w in gaps)
-    start = x0
-    for a, b in cuts + [(x1, x1)]:
+    start = a0
+    for a, b in sorted((c - w / 2, c + w / 2) for c, w in gaps) + [(a1, a1)]:
         if a - start > 0.05:
             pieces.append((start, a))
         start = b
-    return [
-        box(f"{name}_{i}", [(a + b) / 2, WALL_H / 2, z], [b - a, WALL_H, WALL_T], "wall", "Wall")
-        for i, (a, b) in enumerate(pieces)
-    ]
+    walls = []
+    for i, (a, b) in enumerate(pieces):
+        mid, length = (a + b) / 2, b - a
+        centre = [mid, WALL_H / 2, at] if along_x else [at, WALL_H / 2, mid]
+        size = [length, WALL_H, WALL_T] if along_x else [WALL_T, WALL_H, length]
+        walls.append(box(f"{name}_{i}", centre, size, "wall", "Wall"))
+    return walls
+
+
+def wall_x(name, x0, x1, z, gaps=()):
+    return wall(name, x0, x1, z, True, gaps)
 
 
 def wall_z(name, z0, z1, x, gaps=()):
-    pieces = []
-    cuts = sorted((c - w / 2, c + w / 2) for c, w in gaps)
-    start = z0
-    for a, b in cuts + [(z1, z1)]:
-        if a - start > 0.05:
-            pieces.append((start, a))
-        start = b
-    return [
-        box(f"{name}_{i}", [x, WALL_H / 2, (a + b) / 2], [WALL_T, WALL_H, b - a], "wall", "Wall")
-        for i, (a, b) in enumerate(pieces)
-    ]
+    return wall(name, z0, z1, x, False, gaps)
 
 
 # --- the wing: classrooms A (x -10..0) and B (x 0..10) at z 0..8, corridor z -4..0, yard z < -4 ---

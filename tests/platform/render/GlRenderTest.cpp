@@ -3,7 +3,7 @@
 
 #include "RenderFixture.h"
 
-#include "platform/app/Window.h"
+#include "GlWindowFixture.h"
 #include "platform/render/detail/GlShaders.h"
 
 #include <epoxy/gl.h>
@@ -13,27 +13,12 @@
 namespace hp {
 namespace {
 
-class GlRenderTest : public ::testing::Test {
+class GlRenderTest : public test::GlWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!HasDisplay()) return;
-        std::string error;
-        window = Window::Open("Hallpass render test", 320, 240, error).release();
-        if (!window) openError = error;
-    }
-    static void TearDownTestSuite() {
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override {
-        if (!HasDisplay())
-            GTEST_SKIP() << "no display (set DISPLAY, e.g. under xvfb-run) for the OpenGL tests";
-        ASSERT_NE(window, nullptr) << openError;
         QualitySettings::SetQualityLevel(1);
-        std::string error;
-        ASSERT_TRUE(render().UseGlBackend(error)) << error;
-        render().SetScreenSize(window->width(), window->height());
+        OpenGl(tw.world);
+        if (IsSkipped() || HasFatalFailure()) return;
         while (glGetError() != GL_NO_ERROR) {
         }
     }
@@ -80,8 +65,6 @@ protected:
 
     static bool IsRed(const std::uint8_t* px) { return px[0] > 180 && px[1] < 80 && px[2] < 80; }
 
-    static inline Window* window = nullptr;
-    static inline std::string openError;
     test::TestWorld tw;
     std::shared_ptr<Material> red = [] {
         auto m = std::make_shared<Material>("Red", Color(1, 0, 0, 1));

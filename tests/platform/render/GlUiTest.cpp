@@ -3,7 +3,7 @@
 
 #include "RenderFixture.h"
 
-#include "platform/app/Window.h"
+#include "GlWindowFixture.h"
 #include "platform/ui/UI.h"
 
 #include <algorithm>
@@ -11,28 +11,13 @@
 namespace hp {
 namespace {
 
-class GlUiTest : public ::testing::Test {
+class GlUiTest : public test::GlWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!HasDisplay()) return;
-        std::string error;
-        window = Window::Open("Hallpass UI test", 320, 240, error).release();
-        if (!window) openError = error;
-    }
-    static void TearDownTestSuite() {
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override {
-        if (!HasDisplay())
-            GTEST_SKIP() << "no display (set DISPLAY, e.g. under xvfb-run) for the OpenGL tests";
-        ASSERT_NE(window, nullptr) << openError;
-        std::string error;
-        ASSERT_TRUE(render().UseGlBackend(error)) << error;
+        OpenGl(tw.world);
+        if (IsSkipped() || HasFatalFailure()) return;
         w = window->width();
         h = window->height();
-        render().SetScreenSize(w, h);
         render().settings.backgroundColor = {0.f, 0.f, 0.f, 1.f};
         EventSystem::Of(tw.world).SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
         canvas = tw.Create("Canvas").AddComponent<Canvas>();
@@ -68,8 +53,6 @@ protected:
         return p;
     }
 
-    static inline Window* window = nullptr;
-    static inline std::string openError;
     test::TestWorld tw;
     Canvas* canvas = nullptr;
     int w = 0, h = 0;

@@ -3,7 +3,7 @@
 
 #include "RigFixture.h"
 
-#include "platform/app/Window.h"
+#include "GlWindowFixture.h"
 #include "platform/render/Render.h"
 #include "platform/render/detail/Backend.h"
 #include "support/ContentRootScope.h"
@@ -18,26 +18,10 @@
 namespace hp {
 namespace {
 
-class HumanoidGlTest : public ::testing::Test {
+class HumanoidGlTest : public test::GlWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!HasDisplay()) return;
-        std::string error;
-        window = Window::Open("Hallpass character test", 320, 240, error).release();
-        if (!window) openError = error;
-    }
-    static void TearDownTestSuite() {
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override {
-        if (!HasDisplay())
-            GTEST_SKIP() << "no display (set DISPLAY, e.g. under xvfb-run) for the OpenGL tests";
-        ASSERT_NE(window, nullptr) << openError;
-        std::string error;
-        ASSERT_TRUE(RenderSystem::Of(tw.world).UseGlBackend(error)) << error;
-        RenderSystem::Of(tw.world).SetScreenSize(window->width(), window->height());
+        OpenGl(tw.world);
     }
 
     static void MakeCamera(test::TestWorld& w) {
@@ -78,8 +62,6 @@ protected:
         return n;
     }
 
-    static inline Window* window = nullptr;
-    static inline std::string openError;
     test::ContentRootScope content_{HALLPASS_CONTENT_DIR};
     test::TestWorld tw;
 };
