@@ -10,6 +10,7 @@
 #include "persistence/AudioManager.h"
 
 #include "npc/StaffScene.h"
+#include "platform/content/Template.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,31 @@ TEST(MaidBTTest, AStareStopsTheSweepingAndTheMurderedMaidCriesOnceAndCanBeCarrie
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "Play"), 1) << "she cries once";
     maid.OnPickUp();
     EXPECT_TRUE(AnimOf(bt).GetBool("PickUp"));
+}
+
+} // namespace
+} // namespace hp
+
+namespace hp {
+namespace {
+
+TEST(MaidBTTest, TheMaidsTemplateCarriesHerAgentAndASampleDay) {
+    StaffScene st;
+    GameObject* go = Template("Maid").Instantiate({2.f, 0.f, 2.f}, math::Identity);
+    ASSERT_NE(go, nullptr);
+    auto* bt = go->GetComponent<MaidBT>();
+    ASSERT_NE(bt, nullptr);
+    EXPECT_EQ(bt->GetMaidJob(), MaidJob::Job_1);
+    ASSERT_NE(bt->broomPosition.get(), nullptr);
+    EXPECT_EQ(bt->broomPosition->gameObject().name, "BroomPosition");
+    ASSERT_FALSE(bt->schedule.empty());
+    EXPECT_EQ(bt->schedule.front().schedule, MaidScheduleOptions::JOB);
+    EXPECT_EQ(bt->schedule.front().time, "7:01");
+    st.RunTo(7, 1);
+    st.Run(15.f);
+    EXPECT_EQ(bt->CurrentSchedule(), MaidScheduleOptions::JOB);
+    EXPECT_EQ(bt->JobRoute.size(), 2u);
+    EXPECT_LT(math::Distance(go->transform().position(), bt->JobRoute[0]->position()), 1.f);
 }
 
 } // namespace

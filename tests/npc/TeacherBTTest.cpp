@@ -11,6 +11,7 @@
 #include "npc/TeacherNodes.h"
 
 #include "npc/StaffScene.h"
+#include "platform/content/Template.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,28 @@ TEST(TeacherBTTest, EachTeacherInTheFacultyRoomTakesADeskForGoodAndAThirdFindsNo
     EXPECT_EQ(desks, (std::set<const Transform*>{&st.Marker("Desk_A"), &st.Marker("Desk_B")}));
     EXPECT_EQ(without, 1);
     EXPECT_GE(log.Count(LogLevel::Warning), 1) << "the empty stack says so";
+}
+
+} // namespace
+} // namespace hp
+
+namespace hp {
+namespace {
+
+TEST(TeacherBTTest, TheTeachersTemplateCarriesItsAgentAndASampleDay) {
+    StaffScene st;
+    GameObject* go = Template("Teacher").Instantiate({2.f, 0.f, 2.f}, math::Identity);
+    ASSERT_NE(go, nullptr);
+    auto* bt = go->GetComponent<TeacherBT>();
+    ASSERT_NE(bt, nullptr);
+    EXPECT_EQ(bt->PatrolRoute(), TeacherPatrolRoute::ROUTE_1);
+    ASSERT_FALSE(bt->schedule.empty());
+    EXPECT_EQ(bt->schedule.front().schedule, TeacherScheduleOptions::FACULTYROOM);
+    EXPECT_EQ(bt->schedule.front().time, "7:01");
+    st.RunTo(7, 1);
+    st.Run(15.f);
+    ASSERT_NE(bt->FacultyRoom(), nullptr);
+    EXPECT_LT(math::Distance(go->transform().position(), bt->FacultyRoom()->position()), 2.f);
 }
 
 } // namespace
