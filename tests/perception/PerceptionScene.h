@@ -46,7 +46,9 @@ public:
         return *box;
     }
 
-    /// A student at `position` turned `yaw` degrees about the vertical (0 faces +Z), with its sight and eye.
+    /// A student at `position` turned `yaw` degrees about the vertical (0 faces +Z), with its sight (of
+    /// form V) and eye.
+    template <class V = EnemyVision>
     Watcher MakeWatcher(std::string name, const Vector3& position = Vector3(0.f), float yaw = 0.f) {
         GameObject& go = tw.Create(std::move(name));
         go.tag = "Enemy";
@@ -57,7 +59,7 @@ public:
         go.AddComponent<CapsuleCollider>()->SetCenter({0.f, 0.9f, 0.f});
         Student* character = go.AddComponent<Student>();
         go.AddComponent<AnimationManager>();
-        EnemyVision* vision = go.AddComponent<EnemyVision>();
+        EnemyVision* vision = go.AddComponent<V>();
         GameObject& eye = tw.Create("Eye", &go.transform());
         eye.transform().SetLocalPosition(kEyeOffset);
         vision->eye = &eye.transform();
