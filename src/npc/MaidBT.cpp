@@ -40,10 +40,14 @@ HP_REGISTER(MaidBT) {
 MaidBT::MaidBT() = default;
 MaidBT::~MaidBT() = default;
 
-void MaidBT::OnEnable() { TimeManager::InformTime.Subscribe(this, &MaidBT::CheckSchedule); }
+void MaidBT::OnEnable() {
+    TimeManager::InformTime.Subscribe(this, &MaidBT::CheckSchedule);
+    if (enemyVision) enemyVision->suspiciousObject.Subscribe(this, &MaidBT::SetSuspiciousObject);
+}
 
 void MaidBT::OnDisable() {
     TimeManager::InformTime.Unsubscribe(this, &MaidBT::CheckSchedule);
+    if (enemyVision) enemyVision->suspiciousObject.Unsubscribe(this, &MaidBT::SetSuspiciousObject);
     looking_ = false; // deactivation ends the look task without letting it say so
 }
 

@@ -41,10 +41,14 @@ HP_REGISTER(TeacherBT) {
 TeacherBT::TeacherBT() = default;
 TeacherBT::~TeacherBT() = default;
 
-void TeacherBT::OnEnable() { TimeManager::InformTime.Subscribe(this, &TeacherBT::CheckSchedule); }
+void TeacherBT::OnEnable() {
+    TimeManager::InformTime.Subscribe(this, &TeacherBT::CheckSchedule);
+    if (enemyVision) enemyVision->suspiciousObject.Subscribe(this, &TeacherBT::SetSuspiciousObject);
+}
 
 void TeacherBT::OnDisable() {
     TimeManager::InformTime.Unsubscribe(this, &TeacherBT::CheckSchedule);
+    if (enemyVision) enemyVision->suspiciousObject.Unsubscribe(this, &TeacherBT::SetSuspiciousObject);
     looking_ = false; // deactivation ends the look task without letting it say so
 }
 

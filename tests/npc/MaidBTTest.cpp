@@ -318,6 +318,11 @@ TEST(MaidBTTest, TheMaidsTemplateCarriesHerAgentAndASampleDay) {
     ASSERT_FALSE(bt->schedule.empty());
     EXPECT_EQ(bt->schedule.front().schedule, MaidScheduleOptions::JOB);
     EXPECT_EQ(bt->schedule.front().time, "7:01");
+    ASSERT_NE(bt->enemyVision.get(), nullptr);
+    GameObject& seen = st.s.tw.Create("Seen");
+    bt->enemyVision->suspiciousObject.Raise(&seen);
+    EXPECT_EQ(bt->SuspiciousObject(), &seen);
+
     st.RunTo(7, 1);
     st.Run(15.f);
     EXPECT_EQ(bt->CurrentSchedule(), MaidScheduleOptions::JOB);

@@ -390,6 +390,17 @@ TEST(TeacherBTTest, TheTeachersTemplateCarriesItsAgentAndASampleDay) {
     ASSERT_FALSE(bt->schedule.empty());
     EXPECT_EQ(bt->schedule.front().schedule, TeacherScheduleOptions::FACULTYROOM);
     EXPECT_EQ(bt->schedule.front().time, "7:01");
+    // Its sight tells it what to look at while it is enabled.
+    ASSERT_NE(bt->enemyVision.get(), nullptr);
+    GameObject& seen = st.s.tw.Create("Seen");
+    GameObject& unseen = st.s.tw.Create("Unseen");
+    bt->enemyVision->suspiciousObject.Raise(&seen);
+    EXPECT_EQ(bt->SuspiciousObject(), &seen);
+    bt->SetEnabled(false);
+    bt->enemyVision->suspiciousObject.Raise(&unseen);
+    EXPECT_EQ(bt->SuspiciousObject(), &seen);
+    bt->SetEnabled(true);
+
     st.RunTo(7, 1);
     st.Run(15.f);
     ASSERT_NE(bt->FacultyRoom(), nullptr);
