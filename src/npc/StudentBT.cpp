@@ -55,9 +55,15 @@ HP_REGISTER(TargetBT) { type.Base<RegularStudentBT>(); }
 
 // --- StudentBT ---
 
-void StudentBT::OnEnable() { TimeManager::InformTime.Subscribe(this, &StudentBT::CheckSchedule); }
+void StudentBT::OnEnable() {
+    TimeManager::InformTime.Subscribe(this, &StudentBT::CheckSchedule);
+    if (enemyVision) enemyVision->suspiciousObject.Subscribe(this, &StudentBT::SetSuspiciousObject);
+}
 
-void StudentBT::OnDisable() { TimeManager::InformTime.Unsubscribe(this, &StudentBT::CheckSchedule); }
+void StudentBT::OnDisable() {
+    TimeManager::InformTime.Unsubscribe(this, &StudentBT::CheckSchedule);
+    if (enemyVision) enemyVision->suspiciousObject.Unsubscribe(this, &StudentBT::SetSuspiciousObject);
+}
 
 void StudentBT::Start() {
     student = GetComponent<Student>();

@@ -10,6 +10,7 @@
 #include "npc/RandomizeScheduleTime.h"
 #include "npc/StudentDay.h"
 #include "npc/StudentScheduleNodes.h"
+#include "perception/EnemyVision.h"
 #include "platform/content/Template.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +385,24 @@ TEST_F(StudentDayTest, ADeadStudentNeverReachesItsTimetable) {
     EXPECT_EQ(day.locations->classroom_1_Stack.Count(), 1);
 }
 
+TEST_F(StudentDayTest, WhatSightFindsSuspiciousIsWhatTheStudentLooksAtWhileItIsEnabled) {
+    Student& character = day.s.Npc<Student>("Student_1");
+    EnemyVision& vision = *character.gameObject().AddComponent<EnemyVision>();
+    RegularStudentBT& bt = *character.gameObject().AddComponent<RegularStudentBT>();
+    GameObject& first = day.s.tw.Create("Player");
+    GameObject& second = day.s.tw.Create("Bag");
+    day.s.tw.Step();
+
+    vision.suspiciousObject.Raise(&first);
+    EXPECT_EQ(bt.SuspiciousObject(), &first);
+    bt.SetEnabled(false);
+    vision.suspiciousObject.Raise(&second);
+    EXPECT_EQ(bt.SuspiciousObject(), &first) << "a disabled agent no longer listens";
+    bt.SetEnabled(true);
+    vision.suspiciousObject.Raise(&second);
+    EXPECT_EQ(bt.SuspiciousObject(), &second);
+}
+
 // --- going home early ---
 
 TEST(RandomizeScheduleTimeTest, DrawsOnlyTheSevenLeavingTimesAndAllOfThem) {
@@ -447,6 +466,12 @@ TEST(StudentTemplateTest, CarriesARegularStudentWithItsTimetableAndHands) {
     ASSERT_NE(bt->foodPosition.get(), nullptr);
     EXPECT_TRUE(bt->foodPosition->IsChildOf(go->transform()));
     EXPECT_EQ(bt->broomPosition.get(), bt->foodPosition.get());
+
+    // Its own sight tells it what to look at.
+    ASSERT_NE(bt->enemyVision.get(), nullptr);
+    GameObject& seen = tw.Create("Player");
+    bt->enemyVision->suspiciousObject.Raise(&seen);
+    EXPECT_EQ(bt->SuspiciousObject(), &seen);
 }
 
 } // namespace
