@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,45 +188,70 @@ TEST_F(StudentActivityNodesTest, GymRunningLoopsTheRouteAndTheCancelStopsTheRun)
     EXPECT_FALSE(bt.isRunning);
 }
 
-TEST_F(StudentActivityNodesTest, TheCafeteriaHandsFoodOnceAndTheCancelOnlyHidesIt) {
-    RegularStudentBT& bt = Pupil();
-    Transform& hand = day.Marker("RightHand", {0.f, 1.f, 0.f});
-    hand.SetParent(&bt.transform());
-    Transform& seat = day.Marker("cafeteriaSeats_A", {0.f, 0.f, 0.5f});
-    bt.CafeteriaSeat(&seat);
-    {
-        test::ContentRootScope fixtures; // the pool's copies are made on its first frame
-        GameObject& poolObject = day.s.tw.Create("FoodPool");
-        FoodPool* pool = poolObject.AddComponent<FoodPool>();
-        pool->food = Template("PoolTestItem");
-        Ready(bt);
+struct PropCase {
+    const char* name;
+    Opt activity;
+    const char* state;
+    Vector3 localPosition, localEuler;
+};
+
+TEST(StudentPropTest, APropIsTakenOnceHeldInHandAndTheCancelOnlyHidesIt) {
+    const PropCase cases[] = {
+        {"food", Opt::CAFETERIA, "EatingLoop", {0.0451f, -0.1029f, 0.0129f}, {98.62f, -68.44f, 0.f}},
+        {"broom", Opt::CLEANING, "Cleaning", {-0.026f, 0.011f, -0.45f}, {93.726f, 6.22f, 12.421f}},
+    };
+    for (const PropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudentDay day;
+        RegularStudentBT& bt = day.Pupil("Student_1", {0.f, 0.f, 0.f}, {});
+        AnimationManager* anim = bt.GetComponent<AnimationManager>();
+        Transform& hand = day.Marker("RightHand", {0.f, 1.f, 0.f});
+        hand.SetParent(&bt.transform());
+        Transform& place = day.Marker("Place", {0.f, 0.f, 0.5f});
+        bt.CafeteriaSeat(&place);
+        bt.CleaningLocation(&place);
+        {
+            test::ContentRootScope fixtures; // the pools' copies are made on their first frame
+            day.s.tw.Create("FoodPool").AddComponent<FoodPool>()->food = Template("PoolTestItem");
+            day.s.tw.Create("BroomPool").AddComponent<BroomPool>()->broom = Template("PoolTestItem");
+            day.s.tw.Step();
+            bt.StopAllCoroutines(); // only the node under test acts
+        }
+        const bool eating = c.activity == Opt::CAFETERIA;
+        std::unique_ptr<Node> doNode;
+        if (eating)
+            doNode = std::make_unique<RegularStudentDoCafeteria>(&bt, anim, c.activity, &hand);
+        else
+            doNode = std::make_unique<RegularStudentsDoCleaning>(&bt, anim, c.activity, &hand);
+        Ref<GameObject>& prop = eating ? bt.food : bt.broom;
+        Ref<GameObject>& other = eating ? bt.broom : bt.food;
+
+        bt.CurrentSchedule(c.activity);
+        EXPECT_EQ(doNode->Evaluate(), NodeState::RUNNING);
+        ASSERT_NE(prop.get(), nullptr);
+        EXPECT_EQ(other.get(), nullptr) << "only this activity's prop";
+        GameObject* held = prop.get();
+        EXPECT_EQ(held->transform().parent(), &hand);
+        EXPECT_LT(math::Distance(held->transform().localPosition(), c.localPosition), 1e-4f);
+        EXPECT_GT(std::abs(glm::dot(held->transform().localRotation(), math::Euler(c.localEuler))), 0.9999f);
+        EXPECT_EQ(anim->GetAnimInt("ActionState"), 1);
+        day.s.tw.Step();
+        EXPECT_EQ(StudentDay::StateOf(bt), c.state);
+
+        bt.PreviousSchedule(c.activity);
+        ASSERT_NE(bt.cancelNode, nullptr);
+        bt.cancelNode->Cancel();
+        EXPECT_FALSE(held->activeSelf());
+        EXPECT_EQ(prop.get(), held) << "the student keeps it";
+        EXPECT_EQ(anim->GetAnimInt("ActionState"), 0);
+
+        EXPECT_EQ(doNode->Evaluate(), NodeState::RUNNING);
+        EXPECT_EQ(prop.get(), held) << "no second one";
+        EXPECT_FALSE(held->activeSelf()) << "and it is not shown again";
+
+        bt.CurrentSchedule(Opt::LIBRARY);
+        EXPECT_EQ(doNode->Evaluate(), NodeState::SUCCESS) << "not its activity any more";
     }
-    RegularStudentDoCafeteria eat(&bt, anim, Opt::CAFETERIA, &hand);
-    bt.CurrentSchedule(Opt::CAFETERIA);
-    EXPECT_EQ(eat.Evaluate(), NodeState::RUNNING);
-    ASSERT_NE(bt.food.get(), nullptr);
-    GameObject* food = bt.food.get();
-    EXPECT_EQ(food->transform().parent(), &hand);
-    EXPECT_LT(math::Distance(food->transform().localPosition(), Vector3(0.0451f, -0.1029f, 0.0129f)), 1e-4f);
-    EXPECT_GT(std::abs(glm::dot(food->transform().localRotation(), math::Euler({98.62f, -68.44f, 0.f}))),
-              0.9999f);
-    EXPECT_EQ(anim->GetAnimInt("ActionState"), 1);
-    day.s.tw.Step();
-    EXPECT_EQ(day.StateOf(bt), "EatingLoop");
-
-    bt.PreviousSchedule(Opt::CAFETERIA);
-    ASSERT_NE(bt.cancelNode, nullptr);
-    bt.cancelNode->Cancel();
-    EXPECT_FALSE(food->activeSelf());
-    EXPECT_EQ(bt.food.get(), food) << "the student keeps its food";
-    EXPECT_EQ(anim->GetAnimInt("ActionState"), 0);
-
-    EXPECT_EQ(eat.Evaluate(), NodeState::RUNNING);
-    EXPECT_EQ(bt.food.get(), food) << "no second tray";
-    EXPECT_FALSE(food->activeSelf()) << "and it is not shown again";
-
-    bt.CurrentSchedule(Opt::LIBRARY);
-    EXPECT_EQ(eat.Evaluate(), NodeState::SUCCESS) << "not its activity any more";
 }
 
 TEST_F(StudentActivityNodesTest, AStudentLeavesTheLevelOnTheEvaluationThatFindsItHome) {
