@@ -135,14 +135,23 @@ looks = [
 ]
 for i, points in enumerate(rounds):
     # Walkers, not students: the sandbox shows bodies and cones, not the timetable.
-    objects.append({
+    walker = {
         "template": "SandboxWalker", "name": f"Student_{i + 1}",
         "transform": {"position": points[0]},
         "components": [
             dict({"type": "HumanoidRig"}, **looks[i]),
             {"type": "PatrolPoints", "points": points, "waitSeconds": 1.5 + i * 0.3},
         ],
-    })
+    }
+    if i == 0:
+        # One watcher with the game's own sight and cone: the fan stops at the walls.
+        walker["components"] += [
+            {"type": "Student"},
+            {"type": "AnimationManager"},
+            {"type": "StudentEnemyVision", "eye": {"ref": "Student_1/Eye"}, "vision_template": "StudentVisionCone"},
+        ]
+        walker["children"] = [{"name": "Eye", "transform": {"position": [0, 1.6, 0.15]}}]
+    objects.append(walker)
 
 objects.append({"template": "Player", "name": "Player", "transform": {"position": [0, 0, -2]},
                 "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}}]})
