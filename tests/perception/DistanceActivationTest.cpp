@@ -182,6 +182,27 @@ TEST_F(DistanceToCorpseTest, TrueOnEveryCheckWhileCloseFalseOnceOnLeaving) {
     Heard(0, 1);
 }
 
+TEST_F(DistanceToCorpseTest, ExactlyFiveUnitsAwayReportsNothingEitherWay) {
+    Corpse("Corpse", Vector3(0.f));
+    s.tw.RunFor(1.5f);
+    Heard(10, 0);
+
+    // Close, then exactly at the threshold: neither close nor gone.
+    player.transform().SetPosition({5.f, 0.f, 0.f});
+    s.tw.RunFor(1.f);
+    EXPECT_EQ(heard->Count(true), 0);
+    EXPECT_EQ(heard->Count(false), 0);
+    player.transform().SetPosition({6.f, 0.f, 0.f});
+    s.tw.RunFor(0.5f);
+    Heard(0, 1);
+
+    // Gone, then exactly at the threshold again: still nothing.
+    player.transform().SetPosition({0.f, 0.f, 5.f});
+    s.tw.RunFor(1.f);
+    EXPECT_EQ(heard->Count(true), 0);
+    EXPECT_EQ(heard->Count(false), 0);
+}
+
 TEST_F(DistanceToCorpseTest, EachCorpseReportsForItself) {
     Corpse("Near", Vector3(0.f));
     Corpse("Far", {24.f, 0.f, 0.f});
