@@ -278,6 +278,58 @@ TEST_F(StudentDayTest, LockerFinishesEarlyClassFollowsAndTheSameEntryLaterResets
     EXPECT_EQ(bt.ClassroomLocation(), &seat) << "the seat is kept for the day";
 }
 
+TEST_F(StudentDayTest, ASeatedStudentsBranchIsReachedOnEveryThirdEvaluation) {
+    Transform& seat = day.Marker("classroom_1_A", {-5.f, 0.f, -6.f}, 180.f);
+    day.locations->classroom_1 = {&seat};
+    RegularStudentBT& bt = day.Pupil("Student_1", {0.f, 0.f, 0.f}, {{Opt::CLASSROOM, "7:05"}});
+    AnimationManager& anim = *bt.GetComponent<AnimationManager>();
+    day.s.tw.RunFor(2.f);
+    day.RunUntilAnnounced(7, 5);
+    ASSERT_TRUE(day.RunUntil([&] { return anim.GetAnimInt("ActionState") == 1; }, 30.f));
+    day.s.tw.RunFor(1.f);
+
+    const CompositeNode& root = AsComposite(bt.TopNode());
+    const CompositeNode& timetable = AsComposite(AsComposite(root.children()[3]).children()[1]);
+    int classroom = -1;
+    for (std::size_t i = 0; i < timetable.children().size(); ++i) {
+        const auto* branch = dynamic_cast<const DependencySequence*>(timetable.children()[i].get());
+        if (branch && branch->linkedSequence() && branch->linkedSequence()->name == "Classroom_Sequence")
+            classroom = static_cast<int>(i);
+    }
+    ASSERT_GE(classroom, 0);
+
+    // Every evaluation leaves the two cursors somewhere else, so their changes mark the evaluations:
+    // the one reaching the seated branch, one evaluating nothing, one passing the branches after it.
+    struct Cursors {
+        int root, timetable;
+        float at;
+    };
+    std::vector<Cursors> seen;
+    for (int frame = 0; frame < static_cast<int>(6.f / test::TestWorld::kFrame); ++frame) {
+        day.s.tw.Step();
+        const Cursors now{root.currentChild(), timetable.currentChild(), Time::time()};
+        if (seen.empty() || now.root != seen.back().root || now.timetable != seen.back().timetable)
+            seen.push_back(now);
+    }
+    seen.erase(seen.begin()); // where the sampling began
+    ASSERT_GE(seen.size(), 9u);
+    const Cursors cycle[] = {{4, classroom + 1, 0.f}, {0, classroom + 1, 0.f}, {0, 0, 0.f}};
+    int phase = -1;
+    for (int p = 0; p < 3; ++p)
+        if (seen[0].root == cycle[p].root && seen[0].timetable == cycle[p].timetable) phase = p;
+    ASSERT_GE(phase, 0) << "cursors " << seen[0].root << ", " << seen[0].timetable;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE("evaluation " + std::to_string(i));
+        const Cursors& want = cycle[(phase + i) % 3];
+        EXPECT_EQ(seen[i].root, want.root);
+        EXPECT_EQ(seen[i].timetable, want.timetable);
+        if (i > 0) {
+            EXPECT_NEAR(seen[i].at - seen[i - 1].at, 0.5f, 1.5f * test::TestWorld::kFrame);
+        }
+    }
+    EXPECT_EQ(anim.GetAnimInt("ActionState"), 1) << "still seated";
+}
+
 TEST_F(StudentDayTest, TwoEntriesAtOneTimeTheLaterInTheListWins) {
     RegularStudentBT& bt = day.Pupil("Student_1", {0.f, 0.f, 0.f},
                                      {{Opt::REST, "7:05"}, {Opt::LIBRARY, "7:05"}, {Opt::HOME, "9:00"}});
