@@ -85,6 +85,8 @@ constexpr FigureMapping kMappings[] = {
     {"us_per_cone_refresh", "cone_refresh_us", 1e6, "us"},
     {"sandbox_draw_calls_quality_", nullptr, 1.0, "calls", true},
     {"sandbox_frame_ms_quality_", nullptr, 1.0, "ms", true},
+    {"sight_ms_per_frame_", nullptr, 1.0, "ms", true},
+    {"sight_200_vs_40", nullptr, 1.0, "ratio"},
 };
 
 /// Keeps the figures of each run for the summary lines. With repetitions only the median counts.
