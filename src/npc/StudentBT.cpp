@@ -6,6 +6,7 @@
 #include "npc/StudentActivityNodes.h"
 #include "npc/StudentLocationsManager.h"
 #include "npc/StudentScheduleNodes.h"
+#include "npc/TimetableEntry.h"
 #include "perception/ReactionNodes.h"
 #include "platform/app/Log.h"
 #include "platform/object/GameObject.h"
@@ -21,19 +22,7 @@ HP_ENUM(RegularStudentScheduleOptions, {"NONE", 0}, {"CLASSROOM", 1}, {"SOCIALIZ
 HP_ENUM(Classroom, {"NONE", 0}, {"CLASSROOM_1_1", 1}, {"CLASSROOM_2_1", 2});
 
 void FieldCodec<Schedule_Classroom>::Read(const Json& json, Schedule_Classroom& out, FieldReader& reader) {
-    if (!json.is_object()) reader.Fail("expected a timetable entry: {\"schedule\": ..., \"time\": \"8:30\"}");
-    out = Schedule_Classroom{};
-    const std::string field = reader.field();
-    for (const auto& [key, value] : json.items()) {
-        reader.SetField(field + "." + key);
-        if (key == "schedule")
-            FieldCodec<RegularStudentScheduleOptions>::Read(value, out.schedule, reader);
-        else if (key == "time")
-            FieldCodec<std::string>::Read(value, out.time, reader);
-        else
-            reader.Fail("unknown key; a timetable entry has schedule and time");
-    }
-    reader.SetField(field);
+    ReadTimetableEntry(json, out, reader);
 }
 
 HP_REGISTER(StudentBT) {

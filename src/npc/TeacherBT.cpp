@@ -6,6 +6,7 @@
 #include "npc/StudentLocationsManager.h"
 #include "npc/Teacher.h"
 #include "npc/TeacherNodes.h"
+#include "npc/TimetableEntry.h"
 #include "perception/ReactionNodes.h"
 #include "platform/app/Log.h"
 #include "platform/object/GameObject.h"
@@ -17,16 +18,7 @@
 namespace hp {
 
 void FieldCodec<Schedule_Teacher>::Read(const Json& json, Schedule_Teacher& out, FieldReader& reader) {
-    if (!json.is_object())
-        reader.Fail("expected a timetable entry, e.g. {\"schedule\": \"PATROL\", \"time\": \"8:00\"}");
-    for (const auto& [key, value] : json.items())
-        if (key != "schedule" && key != "time")
-            reader.Fail("unknown key \"" + key +
-                        "\" in a timetable entry, expected \"schedule\" and \"time\"");
-    if (!json.contains("schedule") || !json.contains("time"))
-        reader.Fail("a timetable entry needs a \"schedule\" and a \"time\"");
-    FieldCodec<TeacherScheduleOptions>::Read(json["schedule"], out.schedule, reader);
-    FieldCodec<std::string>::Read(json["time"], out.time, reader);
+    ReadTimetableEntry(json, out, reader);
 }
 
 HP_REGISTER(TeacherBT) {

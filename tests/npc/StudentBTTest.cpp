@@ -212,8 +212,9 @@ TEST(StudentTreeTest, IsBuiltAsTheTimetableSaysWithDoubledListsAndOneSharedCance
         const std::size_t last =
             shape.steps.size() - (shape.steps.back() == "RegularStudentCancelNode" ? 2 : 1);
         if (shape.steps[last].find("Do") != std::string::npos && shape.admits != Opt::LOCKER &&
-            shape.admits != Opt::GYMLOCKER && shape.admits != Opt::GYMRUNNING)
+            shape.admits != Opt::GYMLOCKER && shape.admits != Opt::GYMRUNNING) {
             EXPECT_EQ(sequence->children()[last]->Evaluate(), NodeState::RUNNING) << shape.steps[last];
+        }
     }
     EXPECT_EQ(cancels, 6) << "three branches, each list doubled";
 }
