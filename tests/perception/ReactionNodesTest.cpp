@@ -294,8 +294,12 @@ TEST(ReactionTreeTest, AWatcherKilledWhileStaringAtACrimeCriesOnceAndFallsSilent
         SCOPED_TRACE(c.cry);
         ReactionScene r;
         auto* audio = r.s.tw.Create("AudioManager").AddComponent<AudioManager>();
-        for (const char* name : {"MaleDeathSound", "FemaleDeathSound", "AttackSound"})
-            audio->sounds.push_back({name, AudioClip::CreateSilent(name, 44100, 1, 2.f)});
+        for (const char* name : {"MaleDeathSound", "FemaleDeathSound", "AttackSound"}) {
+            Sound sound;
+            sound.name = name;
+            sound.clip = AudioClip::CreateSilent(name, 44100, 1, 2.f);
+            audio->sounds.push_back(sound);
+        }
         WatcherAgent& w = r.Watcher("Student", {0.f, 0.f, 0.f}, false, c.gender);
         Character& victim = CharacterOf(w);
         victim.SeeSuspicious(true);

@@ -67,7 +67,9 @@ TEST(VisionConeFanTest, AngleAndPrecisionGiveTheRays) {
 
         EXPECT_NEAR(RayAngle(main[1]), -c.halfAngle, kTolerance) << "the first ray is the rightmost";
         EXPECT_NEAR(RayAngle(main.back()), c.halfAngle, kTolerance);
-        if (c.halfAngle > 0.f) EXPECT_GT(main[1].x, 0.f) << "negative angles lie to the right (+X)";
+        if (c.halfAngle > 0.f) {
+            EXPECT_GT(main[1].x, 0.f) << "negative angles lie to the right (+X)";
+        }
         EXPECT_NEAR(RayAngle(main[c.rays / 2 + 1]), 0.f, kTolerance) << "the middle ray looks ahead";
         for (std::size_t k = 1; k < main.size(); ++k)
             EXPECT_NEAR(FlatLength(main[k]), 10.f, kTolerance);

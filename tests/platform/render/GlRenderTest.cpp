@@ -181,7 +181,7 @@ TEST_F(GlRenderTest, ScreenQuadsCoverTheFrameWherePlaced) {
     checker->MarkChanged();
     const float w = static_cast<float>(window->width()), h = static_cast<float>(window->height());
     // Over the box in the middle, and a texture in the top-right corner: red left half, green right half.
-    render().DrawScreenQuad({{w / 2 - 10, h / 2 - 10}, {w / 2 + 10, h / 2 + 10}, Color(1, 0, 0, 1)});
+    render().DrawScreenQuad({{w / 2 - 10, h / 2 - 10}, {w / 2 + 10, h / 2 + 10}, Color(1, 0, 0, 1), nullptr});
     render().DrawScreenQuad({{w - 40, h - 20}, {w, h}, Color(1.f), checker});
     const Picture p = Draw();
     EXPECT_TRUE(IsRed(p.At(p.width / 2, p.height / 2)));
