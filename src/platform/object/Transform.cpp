@@ -27,6 +27,7 @@ void Transform::SetLocalScale(const Vector3& s) {
 }
 
 void Transform::MarkDirty() {
+    ++changeCount_;
     if (dirty_) return; // descendants of a dirty transform are dirty already
     dirty_ = true;
     for (Transform* child : children_) child->MarkDirty();

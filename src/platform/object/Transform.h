@@ -5,6 +5,7 @@
 #include "platform/object/Component.h"
 #include "platform/object/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
 
     // --- hierarchy ---
     Transform* parent() const { return parent_; }
+
+    /// Counts every change of any transform in the process; equal counts mean nothing moved in between,
+    /// which lets queries skip looking for movers.
+    static std::uint64_t changeCount() { return changeCount_; }
     /// Re-parents; with `worldPositionStays` the world pose is kept, otherwise the local pose.
     /// Refused (with a warning) when `newParent` is this transform or one of its descendants.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -81,6 +86,7 @@ private:
     mutable Matrix4 world_{1.f};
     mutable Quaternion worldRotation_{math::Identity};
     mutable bool dirty_ = true;
+    static inline std::uint64_t changeCount_ = 0;
 
     friend class GameObject;
     friend class World;

@@ -354,8 +354,12 @@ void PhysicsWorld::SyncAll() {
 }
 
 void PhysicsWorld::SyncMoving() {
+    // Nothing moved since the last look (the rays of one cone refresh, say): nothing to compare.
+    if (Transform::changeCount() == syncedChanges_ && wakes_ == syncedWakes_) return;
     for (ColliderBody* b : awake_)
         Sync(*b);
+    syncedChanges_ = Transform::changeCount();
+    syncedWakes_ = wakes_;
 }
 
 bool PhysicsWorld::Sync(ColliderBody& b) {
@@ -444,6 +448,7 @@ void PhysicsWorld::BuildShape(ColliderBody& b) {
 void PhysicsWorld::Wake(ColliderBody& b) {
     b.awakeIndex = static_cast<int>(awake_.size());
     awake_.push_back(&b);
+    ++wakes_;
 }
 
 void PhysicsWorld::Rest(ColliderBody& b) {

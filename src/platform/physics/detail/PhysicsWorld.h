@@ -130,6 +130,10 @@ private:
 
     std::vector<ColliderBody*> bodies_; ///< every collider in the world
     std::vector<ColliderBody*> awake_;  ///< the ones looked at before every query
+    std::uint64_t wakes_ = 0;           ///< colliders that joined `awake_` so far
+    // What SyncMoving last looked at: with no transform change and no new waker since, it has nothing to do.
+    std::uint64_t syncedChanges_ = ~std::uint64_t{0};
+    std::uint64_t syncedWakes_ = ~std::uint64_t{0};
     std::uint64_t fixedSteps_ = 0;
     std::uint64_t nextSerial_ = 1;
 
