@@ -95,4 +95,12 @@ Task BehaviourTreeAgent::EqualizeFacingDir(Ref<Transform> marker) {
     }
 }
 
+void BehaviourTreeAgent::SetSuspiciousObject(GameObject* suspicious) { _suspiciousObject = suspicious; }
+
+GameObject& BehaviourTreeAgent::CreateStaticLocation() {
+    GameObject& spot = world().CreateGameObject(gameObject().name + "_StaticLocation");
+    spot.transform().SetPositionAndRotation(transform().position(), transform().rotation());
+    return spot;
+}
+
 } // namespace hp

@@ -29,6 +29,8 @@ class BehaviourTreeAgent : public Component {
 public:
     /// What the character looks at when it reacts.
     GameObject* SuspiciousObject() const { return _suspiciousObject.get(); }
+    /// Heard from sight: what the character turns to when it reacts.
+    void SetSuspiciousObject(GameObject* suspicious);
 
     /// Turns the character towards its SuspiciousObject; the students', teachers' and maid's agents do.
     virtual void StartLookAtTarget() {}
@@ -52,6 +54,9 @@ public:
     Ref<EnemyVision> enemyVision;            ///< the object's own, fetched at creation
 
 protected:
+    /// An empty object "<name>_StaticLocation" where the character stands now, facing as it faces.
+    GameObject& CreateStaticLocation();
+
     Ref<GameObject> _suspiciousObject;
 
 public:

@@ -90,17 +90,7 @@ NodePtr MaidBT::SetupTree() {
     AnimationManager* anim = animationManager.get();
     using S = MaidScheduleOptions;
 
-    auto decoy =
-        std::make_shared<Sequence>(NodeList{std::make_shared<CanReactOnDecoy>(character),
-                                            std::make_shared<ReactOnDecoy>(this, nav, character, anim)},
-                                   "decoy_Sequence");
-    auto die = std::make_shared<Sequence>(
-        NodeList{std::make_shared<CanDieNode>(character), std::make_shared<DoDieNode>(nav, gender)},
-        "die_Sequence");
-    auto crime =
-        std::make_shared<Sequence>(NodeList{std::make_shared<CanSeeCrime>(character),
-                                            std::make_shared<ReactOnCrime>(this, nav, character, anim)},
-                                   "crime_Sequence");
+    auto [decoy, die, crime] = MakeReactionBranches(*this, nav, character, anim, gender);
     auto guard = [this](S activity) {
         return std::make_shared<MaidCanScheduleNode>(this, activity, _maidJob);
     };
@@ -169,15 +159,10 @@ void MaidBT::CheckSchedule(const std::string& currentTime) {
     }
 }
 
-Transform* MaidBT::InstantiateStaticLocation() {
-    GameObject& spot = world().CreateGameObject(gameObject().name + "_StaticLocation");
-    spot.transform().SetPositionAndRotation(transform().position(), transform().rotation());
-    return &spot.transform();
-}
+Transform* MaidBT::InstantiateStaticLocation() { return &CreateStaticLocation().transform(); }
 
 // --- looking at a suspicious object ---
 
-void MaidBT::SetSuspiciousObject(GameObject* suspicious) { _suspiciousObject = suspicious; }
 
 void MaidBT::StartLookAtTarget() {
     if (looking_) return; // one look at a time; the running one follows the object

@@ -74,8 +74,6 @@ public:
 
     /// Heard on the clock's InformTime: applies, in timetable order, every entry of exactly this time.
     void CheckSchedule(const std::string& currentTime);
-    /// Heard from sight: what she turns to when she reacts.
-    void SetSuspiciousObject(GameObject* suspicious);
     /// Turns her towards her SuspiciousObject while her LookAtTarget flag holds.
     void StartLookAtTarget() override;
     /// Makes her start spot: an empty object "<name>_StaticLocation" where she stands now.

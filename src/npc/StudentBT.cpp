@@ -122,11 +122,7 @@ void RegularStudentBT::NextSchedule() {
     _currentSchedule = Opt::NONE;
 }
 
-GameObject* RegularStudentBT::InstantiateStaticLocation() {
-    GameObject& place = world().CreateGameObject(gameObject().name + "_StaticLocation");
-    place.transform().SetPositionAndRotation(transform().position(), transform().rotation());
-    return &place;
-}
+GameObject* RegularStudentBT::InstantiateStaticLocation() { return &CreateStaticLocation(); }
 
 // --- RegularStudentBT: the tree ---
 
@@ -231,15 +227,11 @@ NodePtr RegularStudentBT::SetupTree() {
                 make_shared<RegularStudentDoGymRun>(this, nav)}),
     };
 
+    auto [decoy, die, crime] = MakeReactionBranches(*this, nav, self, anim, gender);
     NodeList root{
-        make_shared<Sequence>(
-            NodeList{make_shared<CanReactOnDecoy>(self), make_shared<ReactOnDecoy>(this, nav, self, anim)},
-            "decoy_Sequence"),
-        make_shared<Sequence>(NodeList{make_shared<CanDieNode>(self), make_shared<DoDieNode>(nav, gender)},
-                              "die_Sequence"),
-        make_shared<Sequence>(
-            NodeList{make_shared<CanSeeCrime>(self), make_shared<ReactOnCrime>(this, nav, self, anim)},
-            "crime_Sequence"),
+        decoy,
+        die,
+        crime,
         // The timetable runs only while no reaction is due.
         make_shared<DependencySequence>(NodeList{make_shared<CanExecuteSchedule>(self),
                                                  make_shared<DependencySelector>(std::move(timetable))},

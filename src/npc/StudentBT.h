@@ -74,7 +74,6 @@ public:
     /// What the timetable does at a new clock minute; nothing for a student without one.
     virtual void CheckSchedule(const std::string& currentTime) {}
     /// Stores what sight found suspicious as the thing to look at.
-    void SetSuspiciousObject(GameObject* suspicious) { _suspiciousObject = suspicious; }
     /// Turns the student towards its SuspiciousObject every frame while it looks at it and is alive.
     /// Every call starts a task of its own.
     void StartLookAtTarget() override;

@@ -62,17 +62,7 @@ NodePtr TeacherBT::SetupTree() {
     AnimationManager* anim = animationManager.get();
     using S = TeacherScheduleOptions;
 
-    auto decoy =
-        std::make_shared<Sequence>(NodeList{std::make_shared<CanReactOnDecoy>(character),
-                                            std::make_shared<ReactOnDecoy>(this, nav, character, anim)},
-                                   "decoy_Sequence");
-    auto die = std::make_shared<Sequence>(
-        NodeList{std::make_shared<CanDieNode>(character), std::make_shared<DoDieNode>(nav, gender)},
-        "die_Sequence");
-    auto crime =
-        std::make_shared<Sequence>(NodeList{std::make_shared<CanSeeCrime>(character),
-                                            std::make_shared<ReactOnCrime>(this, nav, character, anim)},
-                                   "crime_Sequence");
+    auto [decoy, die, crime] = MakeReactionBranches(*this, nav, character, anim, gender);
 
     auto meeting = std::make_shared<Sequence>(
         NodeList{std::make_shared<TeacherAllocateMeetingLocation>(this),
@@ -141,15 +131,10 @@ void TeacherBT::CheckSchedule(const std::string& currentTime) {
     }
 }
 
-Transform* TeacherBT::InstantiateStaticLocation() {
-    GameObject& spot = world().CreateGameObject(gameObject().name + "_StaticLocation");
-    spot.transform().SetPositionAndRotation(transform().position(), transform().rotation());
-    return &spot.transform();
-}
+Transform* TeacherBT::InstantiateStaticLocation() { return &CreateStaticLocation().transform(); }
 
 // --- looking at a suspicious object ---
 
-void TeacherBT::SetSuspiciousObject(GameObject* suspicious) { _suspiciousObject = suspicious; }
 
 void TeacherBT::StartLookAtTarget() {
     // One look at a time: a reaction asks on every evaluation, and the running look already follows it.

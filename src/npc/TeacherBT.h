@@ -87,8 +87,6 @@ public:
 
     /// Heard on the clock's InformTime: applies, in timetable order, every entry of exactly this time.
     void CheckSchedule(const std::string& currentTime);
-    /// Heard from sight: what the teacher turns to when it reacts.
-    void SetSuspiciousObject(GameObject* suspicious);
     /// Turns the teacher towards its SuspiciousObject while its LookAtTarget flag holds.
     void StartLookAtTarget() override;
     /// Makes the meeting spot: an empty object "<name>_StaticLocation" where the teacher stands now.

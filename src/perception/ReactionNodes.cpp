@@ -1,5 +1,6 @@
 #include "perception/ReactionNodes.h"
 
+#include "behaviour_tree/Sequences.h"
 #include "core/EventManager.h"
 #include "persistence/AudioManager.h"
 #include "platform/app/Log.h"
@@ -147,6 +148,21 @@ NodeState DoDieNode::Evaluate() {
     }
     playOnce = true;
     return NodeState::RUNNING;
+}
+
+ReactionBranches MakeReactionBranches(BehaviourTreeAgent& tree, NavMeshAgent* agent, Character* character,
+                                      AnimationManager* animationManager, Gender gender) {
+    using std::make_shared;
+    return {
+        make_shared<Sequence>(NodeList{make_shared<CanReactOnDecoy>(character),
+                                       make_shared<ReactOnDecoy>(&tree, agent, character, animationManager)},
+                              "decoy_Sequence"),
+        make_shared<Sequence>(NodeList{make_shared<CanDieNode>(character), make_shared<DoDieNode>(agent, gender)},
+                              "die_Sequence"),
+        make_shared<Sequence>(NodeList{make_shared<CanSeeCrime>(character),
+                                       make_shared<ReactOnCrime>(&tree, agent, character, animationManager)},
+                              "crime_Sequence"),
+    };
 }
 
 } // namespace hp

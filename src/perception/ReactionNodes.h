@@ -110,4 +110,12 @@ private:
     bool playOnce = false; ///< the death has been played
 };
 
+/// The three reaction branches every character's tree puts before its timetable: "decoy_Sequence",
+/// "die_Sequence" and "crime_Sequence", each a (guard, reaction) pair.
+struct ReactionBranches {
+    NodePtr decoy, die, crime;
+};
+ReactionBranches MakeReactionBranches(BehaviourTreeAgent& tree, NavMeshAgent* agent, Character* character,
+                                      AnimationManager* animationManager, Gender gender);
+
 } // namespace hp
