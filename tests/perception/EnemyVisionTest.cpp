@@ -11,6 +11,8 @@
 #include "platform/nav/NavMesh.h"
 #include "player/PlayerAreaChecker.h"
 
+#include "support/Raises.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -30,14 +32,6 @@ struct Discoveries {
     std::vector<GameObject*> objects;
 };
 
-/// Notes the game time of each tick that sees nothing.
-struct DontSeeTicks {
-    explicit DontSeeTicks(EnemyVision& v) : vision(v) { vision.onDontSee.Subscribe(this, &DontSeeTicks::On); }
-    ~DontSeeTicks() { vision.onDontSee.Unsubscribe(this, &DontSeeTicks::On); }
-    void On() { times.push_back(Time::time()); }
-    EnemyVision& vision;
-    std::vector<float> times;
-};
 
 /// The eye's flat offset ahead of the watcher's feet.
 constexpr float kEyeAhead = 0.15f;
@@ -63,7 +57,7 @@ template <class V = StudentEnemyVision> struct SightScene {
     /// Runs frames until the watcher's first tick has judged what it sees, or for 2.1 s (beyond the
     /// first delay) when the sight means nothing.
     void UntilFirstTick() {
-        DontSeeTicks nothing(w.vision);
+        test::Raises nothing(w.vision.onDontSee);
         for (int i = 0; i < 2.1f / test::TestWorld::kFrame; ++i) {
             s.tw.Step();
             if (!found.objects.empty() || w.character.SeeSuspicious() || w.character.SeeDecoy() ||
@@ -195,7 +189,7 @@ TEST(EnemyVisionTest, FirstLookAfterARandomDelayThenEvery25Milliseconds) {
     std::vector<float> firsts;
     for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
         SightScene<> sight("StudentVisionCone", seed);
-        DontSeeTicks ticks(sight.w.vision);
+        test::Raises ticks(sight.w.vision.onDontSee);
         sight.s.tw.RunFor(3.f, kFine);
         ASSERT_FALSE(ticks.times.empty());
         const float first = ticks.times.front();
@@ -218,13 +212,13 @@ TEST(EnemyVisionTest, DeathSwitchesTheConeOffAndEndsLookingAsDoesDeactivation) {
 
     sight.w.character.OnDieMurder(0);
     EXPECT_FALSE(sight.w.vision.vision->gameObject().activeSelf());
-    DontSeeTicks ticks(sight.w.vision);
+    test::Raises ticks(sight.w.vision.onDontSee);
     sight.s.tw.RunFor(0.5f);
     EXPECT_TRUE(ticks.times.empty()) << "the dead do not look";
 
     SightScene<> other;
     other.s.tw.RunFor(2.1f);
-    DontSeeTicks otherTicks(other.w.vision);
+    test::Raises otherTicks(other.w.vision.onDontSee);
     other.w.go.SetActive(false);
     other.s.tw.Step();
     other.w.go.SetActive(true);

@@ -7,6 +7,8 @@
 #include "platform/time/Time.h"
 #include "platform/ui/UiFixture.h"
 
+#include "support/Raises.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,14 +17,7 @@
 namespace hp {
 namespace {
 
-/// Notes the game time of every raise of a channel without payload.
-struct Raises {
-    explicit Raises(Channel<>& c) : channel(c) { channel.Subscribe(this, &Raises::On); }
-    ~Raises() { channel.Unsubscribe(this, &Raises::On); }
-    void On() { times.push_back(Time::time()); }
-    Channel<>& channel;
-    std::vector<float> times;
-};
+using test::Raises;
 
 // --- the suspicion meter ---
 
