@@ -86,6 +86,14 @@ bool IsA(const TypeInfo* type, const TypeInfo* wanted) {
 // --- run time ---
 
 bool LevelEvent::AddBinding(Component& target, std::string_view method, MethodArg arg) {
+    Binding b;
+    if (!detail::MakeBinding(target, method, std::move(arg), false, MethodArgKind::None, b)) return false;
+    bindings_.push_back(std::move(b));
+    return true;
+}
+
+bool detail::MakeBinding(Component& target, std::string_view method, MethodArg arg, bool takesValue,
+                         MethodArgKind valueKind, LevelEvent::Binding& out) {
     const TypeInfo* type = Registry::Find(target);
     const MethodInfo* info = type ? type->FindMethod(method) : nullptr;
     if (!info) {
@@ -93,13 +101,20 @@ bool LevelEvent::AddBinding(Component& target, std::string_view method, MethodAr
                      std::string(method) + "\"");
         return false;
     }
-    if (!ArgMatches(arg, info->arg)) {
+    if (takesValue ? info->arg != valueKind || valueKind == MethodArgKind::None : !ArgMatches(arg, info->arg)) {
         Log::Warning("LevelEvent: " + std::string(target.TypeName()) + "." + info->name + " takes " +
                      KindName(info->arg));
         return false;
     }
-    bindings_.push_back({Ref<Object>(&target), info->name, std::move(arg), CallOf(info)});
+    out = {Ref<Object>(&target), info->name, std::move(arg), CallOf(info), takesValue};
     return true;
+}
+
+void detail::CallBindings(const std::vector<LevelEvent::Binding>& bindings, const MethodArg* value) {
+    // A snapshot: what the calls change takes effect from the next Invoke.
+    const std::vector<LevelEvent::Binding> snapshot = bindings;
+    for (const LevelEvent::Binding& b : snapshot)
+        if (Object* target = b.target.get()) b.call(*target, b.takesValue && value ? *value : b.arg);
 }
 
 int LevelEvent::AddListener(std::function<void()> listener) {
@@ -114,10 +129,8 @@ void LevelEvent::RemoveListener(int id) {
 
 void LevelEvent::Invoke() {
     // Snapshots: what the calls change takes effect from the next Invoke.
-    const std::vector<Binding> bindings = bindings_;
+    detail::CallBindings(bindings_, nullptr);
     const std::vector<Listener> listeners = listeners_;
-    for (const Binding& b : bindings)
-        if (Object* target = b.target.get()) b.call(*target, b.arg);
     for (const Listener& l : listeners)
         if (*l.call) (*l.call)();
 }
@@ -125,7 +138,12 @@ void LevelEvent::Invoke() {
 // --- content ---
 
 void FieldCodec<LevelEvent>::Read(const Json& json, LevelEvent& out, FieldReader& reader) {
-    out.bindings_.clear();
+    detail::ReadBindings(json, out.bindings_, reader, MethodArgKind::None, nullptr);
+}
+
+void detail::ReadBindings(const Json& json, std::vector<LevelEvent::Binding>& out, FieldReader& reader,
+                          MethodArgKind valueKind, const char* valueName) {
+    out.clear();
     if (json.is_null()) return;
     if (!json.is_array())
         reader.Fail(
@@ -156,8 +174,8 @@ void FieldCodec<LevelEvent>::Read(const Json& json, LevelEvent& out, FieldReader
         const bool hasArg = b.contains("arg");
         const Json arg = hasArg ? b["arg"] : Json();
 
-        reader.Defer([&out, where, path, method, component, hasArg, arg](ReferenceResolver& resolver,
-                                                                         const FieldReader& r) {
+        reader.Defer([&out, where, path, method, component, hasArg, arg, valueKind,
+                      valueName](ReferenceResolver& resolver, const FieldReader& r) {
             std::string problem;
             GameObject* go = resolver.ResolveObject(path, problem);
             if (!go) r.Fail(where + "target \"" + path + "\", which " + problem);
@@ -224,10 +242,16 @@ void FieldCodec<LevelEvent>::Read(const Json& json, LevelEvent& out, FieldReader
 
             // The constant argument.
             MethodArg value;
+            bool takesValue = false;
             const std::string needs = where + calleeName + " takes " + KindName(kind);
             if (kind == MethodArgKind::None) {
                 if (hasArg && !arg.is_null()) r.Fail(needs + ", but \"arg\" is given");
+            } else if (!hasArg && valueKind != MethodArgKind::None && kind == valueKind) {
+                takesValue = true; // the event's own value
             } else if (!hasArg) {
+                if (valueKind != MethodArgKind::None)
+                    r.Fail(needs + ": add \"arg\", or bind a method that takes " + valueName + " (" +
+                           KindName(valueKind) + ")");
                 r.Fail(needs + ": add \"arg\"");
             } else {
                 switch (kind) {
@@ -279,7 +303,7 @@ void FieldCodec<LevelEvent>::Read(const Json& json, LevelEvent& out, FieldReader
                     break;
                 }
             }
-            out.bindings_.push_back({Ref<Object>(target), method, std::move(value), std::move(call)});
+            out.push_back({Ref<Object>(target), method, std::move(value), std::move(call), takesValue});
         });
     }
 }

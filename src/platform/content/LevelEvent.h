@@ -17,6 +17,13 @@
 // Invoke() calls the bound methods in order, then the run-time listeners in the order they were added.
 // A binding whose target has been destroyed is skipped. Listeners added or removed during Invoke take
 // part from the next Invoke on.
+//
+// LevelValueEvent<T> is the same for an event that carries a value (a slider's float, a toggle's bool, a
+// drop-down's int). A binding without "arg" whose method takes that kind of value gets the value raised:
+//
+//   "onValueChanged": [ { "target": {"ref": "Settings"}, "method": "SetMasterVolume" } ]
+//
+// A binding with "arg", or to a method without parameter, is called as in a LevelEvent.
 
 #include "platform/content/Registry.h"
 
@@ -25,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace hp {
@@ -36,6 +44,7 @@ public:
         std::string method;
         MethodArg arg;
         std::function<void(Object&, const MethodArg&)> call;
+        bool takesValue = false; ///< gets the value the event raises instead of `arg`
     };
 
     /// Binds a registered method of `target` from code. False (with a warning) when the component's type
@@ -66,6 +75,87 @@ private:
 
 template <> struct FieldCodec<LevelEvent> {
     static void Read(const Json& json, LevelEvent& out, FieldReader& reader);
+};
+
+namespace detail {
+/// Reads a list of bindings into `out`; `valueKind` is the kind of value the event raises (None for a
+/// LevelEvent), `valueName` what content calls it in messages ("the slider's value").
+void ReadBindings(const Json& json, std::vector<LevelEvent::Binding>& out, FieldReader& reader,
+                  MethodArgKind valueKind, const char* valueName);
+/// The binding of a registered method from code; false (with a warning) as LevelEvent::AddBinding.
+bool MakeBinding(Component& target, std::string_view method, MethodArg arg, bool takesValue,
+                 MethodArgKind valueKind, LevelEvent::Binding& out);
+void CallBindings(const std::vector<LevelEvent::Binding>& bindings, const MethodArg* value);
+
+template <class T> constexpr const char* ValueName() {
+    if constexpr (std::is_same_v<T, float>) return "the widget's number";
+    else if constexpr (std::is_same_v<T, int>) return "the widget's whole number";
+    else if constexpr (std::is_same_v<T, bool>) return "the widget's true or false";
+    else return "the event's value";
+}
+} // namespace detail
+
+/// A level event that carries a value of type T (float, int, bool or std::string) to the methods bound
+/// to take it, and to its run-time listeners.
+template <class T> class LevelValueEvent {
+public:
+    using Listener = std::function<void(T)>;
+    static constexpr MethodArgKind kValueKind = detail::ArgKindOf<T>();
+
+    /// Binds a registered method of `target` from code with a constant argument (or none).
+    bool AddBinding(Component& target, std::string_view method, MethodArg arg = {}) {
+        LevelEvent::Binding b;
+        if (!detail::MakeBinding(target, method, std::move(arg), false, kValueKind, b)) return false;
+        bindings_.push_back(std::move(b));
+        return true;
+    }
+    /// Binds a registered method of `target` that takes the raised value.
+    bool AddValueBinding(Component& target, std::string_view method) {
+        LevelEvent::Binding b;
+        if (!detail::MakeBinding(target, method, {}, true, kValueKind, b)) return false;
+        bindings_.push_back(std::move(b));
+        return true;
+    }
+    void ClearBindings() { bindings_.clear(); }
+    const std::vector<LevelEvent::Binding>& bindings() const { return bindings_; }
+
+    /// Adds a run-time listener; the id removes it again.
+    int AddListener(Listener listener) {
+        const int id = nextId_++;
+        listeners_.push_back({id, std::make_shared<Listener>(std::move(listener))});
+        return id;
+    }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+    }
+    /// Removes the run-time listeners; the content bindings stay.
+    void RemoveAllListeners() { listeners_.clear(); }
+    std::size_t listenerCount() const { return listeners_.size(); }
+
+    void Invoke(T value) {
+        // Snapshots, as LevelEvent: what the calls change takes effect from the next Invoke.
+        const MethodArg arg{value};
+        detail::CallBindings(bindings_, &arg);
+        const std::vector<Entry> listeners = listeners_;
+        for (const Entry& e : listeners)
+            if (*e.call) (*e.call)(value);
+    }
+
+private:
+    friend struct FieldCodec<LevelValueEvent<T>>;
+    struct Entry {
+        int id;
+        std::shared_ptr<Listener> call;
+    };
+    std::vector<LevelEvent::Binding> bindings_;
+    std::vector<Entry> listeners_;
+    int nextId_ = 1;
+};
+
+template <class T> struct FieldCodec<LevelValueEvent<T>> {
+    static void Read(const Json& json, LevelValueEvent<T>& out, FieldReader& reader) {
+        detail::ReadBindings(json, out.bindings_, reader, LevelValueEvent<T>::kValueKind, detail::ValueName<T>());
+    }
 };
 
 } // namespace hp

@@ -30,6 +30,7 @@ HP_REGISTER(Slider) {
     type.Field("value", &Slider::value_);
     type.Field("fillRect", &Slider::fillRect);
     type.Field("handleRect", &Slider::handleRect);
+    type.Field("onValueChanged", &Slider::onValueChanged);
     type.Method("SetValue", &Slider::SetValue);
 }
 
@@ -38,6 +39,7 @@ HP_REGISTER(Dropdown) {
     type.Field("options", &Dropdown::options);
     type.Field("value", &Dropdown::value_);
     type.Field("captionText", &Dropdown::captionText);
+    type.Field("onValueChanged", &Dropdown::onValueChanged);
     type.Method("SetValue", &Dropdown::SetValue);
     type.Method("Show", &Dropdown::Show);
     type.Method("Hide", &Dropdown::Hide);
@@ -47,6 +49,7 @@ HP_REGISTER(Toggle) {
     type.Base<Selectable>();
     type.Field("isOn", &Toggle::isOn_);
     type.Field("graphic", &Toggle::graphic);
+    type.Field("onValueChanged", &Toggle::onValueChanged);
     type.Method("SetIsOn", &Toggle::SetIsOn);
 }
 

@@ -8,7 +8,8 @@
 //
 // Value widgets raise onValueChanged, with the new value, only when the value really changes; the
 // ...WithoutNotify setters never raise it, so a listener may set its own widget without calling itself
-// again. Their listeners are added by code (the component that owns the widget, from its field).
+// again. Content binds it like a click, and a bound method that takes the widget's kind of value gets the
+// new value (see LevelValueEvent); code adds listeners that receive it too.
 
 #include "platform/content/LevelEvent.h"
 #include "platform/content/Registry.h"
@@ -77,7 +78,7 @@ public:
     Ref<RectTransform> fillRect;
     /// Anchored at the value along its parent (its anchors' x follow the normalised value).
     Ref<RectTransform> handleRect;
-    UiEvent<float> onValueChanged;
+    LevelValueEvent<float> onValueChanged;
 
     float minValue() const { return minValue_; }
     float maxValue() const { return maxValue_; }
@@ -121,7 +122,7 @@ public:
     std::vector<std::string> options;
     /// Shows the chosen option's text.
     Ref<Text> captionText;
-    UiEvent<int> onValueChanged;
+    LevelValueEvent<int> onValueChanged;
 
     int value() const { return value_; }
     /// Clamped to the options (0 when there are none).
@@ -155,7 +156,7 @@ class Toggle final : public Selectable {
 public:
     /// The check mark: enabled while the toggle is on.
     Ref<Graphic> graphic;
-    UiEvent<bool> onValueChanged;
+    LevelValueEvent<bool> onValueChanged;
 
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on) { Set(on, true); }
