@@ -214,5 +214,25 @@ TEST_F(GameManagerTest, AllSitesOnEveryLevelCompleteTheGame) {
     EXPECT_TRUE(completion->gameComplete);
 }
 
+// The HUD's counters come with their objectives: the template's GameManager writes its own two labels.
+TEST_F(GameManagerTest, CountersTemplateWritesItsOwnLabels) {
+    GameObject* counters = Template("ObjectiveCounters").Instantiate();
+    ASSERT_NE(counters, nullptr);
+    tw.Step();
+    const Transform& t = counters->transform();
+    Text* targetsLabel = t.Find("TargetsText")->gameObject().GetComponent<Text>();
+    Text* evidenceLabel = t.Find("EvidenceText")->gameObject().GetComponent<Text>();
+    EXPECT_EQ(targetsLabel->text, "Targets: 0");
+    EventManager::AddTarget.Raise();
+    EventManager::EnemyKilled.Raise(&Pupil("Bystander", false));
+    EXPECT_EQ(targetsLabel->text, "Targets: 1");
+    EXPECT_EQ(evidenceLabel->text, "Evidence left: 1");
+
+    // Switched off, it hears nothing more.
+    counters->GetComponent<GameManager>()->SetEnabled(false);
+    EventManager::AddTarget.Raise();
+    EXPECT_EQ(targetsLabel->text, "Targets: 1");
+}
+
 } // namespace
 } // namespace hp
