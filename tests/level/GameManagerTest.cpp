@@ -37,6 +37,13 @@ public:
         o.AddComponent<Character>()->isTarget = target;
         return o;
     }
+    /// The character's own death, which announces it.
+    static void Dies(GameObject& pupil, bool murdered) {
+        if (murdered)
+            pupil.GetComponent<Character>()->OnDieMurder(0);
+        else
+            pupil.GetComponent<Character>()->OnDieAccident(0);
+    }
     static std::string Labels(const GameManager& m) { return m.targetsText->text + " | " + m.evidenceText->text; }
 };
 
@@ -57,11 +64,9 @@ TEST_F(GameManagerTest, CountsFollowTheChannelsAndTheLastDisposalWins) {
         const char* labels;
     };
     const Step steps[] = {
-        {"a target murdered", [&] { EventManager::EnemyKilled.Raise(&first); }, "Targets: 1 | Evidence left: 1"},
-        {"a bystander murdered", [&] { EventManager::EnemyKilled.Raise(&bystander); },
-         "Targets: 1 | Evidence left: 2"},
-        {"a target dead by accident", [&] { EventManager::EnemyAccidentDeath.Raise(&second); },
-         "Targets: 0 | Evidence left: 2"},
+        {"a target murdered", [&] { Dies(first, true); }, "Targets: 1 | Evidence left: 1"},
+        {"a bystander murdered", [&] { Dies(bystander, true); }, "Targets: 1 | Evidence left: 2"},
+        {"a target dead by accident", [&] { Dies(second, false); }, "Targets: 0 | Evidence left: 2"},
         {"a body cut into two bags", [&] { EventManager::BodyDismemberedWithTools.Raise(&first); },
          "Targets: 0 | Evidence left: 3"},
         {"a body dissolved into one barrel", [&] { EventManager::BodyDismemberedWithAcid.Raise(&bystander); },
