@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -118,7 +119,11 @@ void RaycastVsRawBullet(benchmark::State& state, int movers) {
         }
         engineFirst = !engineFirst;
     }
-    if (engineHits != bulletHits) state.SkipWithError("the engine and Bullet disagree about the hits");
+    if (engineHits != bulletHits) {
+        const std::string why = "the engine and Bullet disagree about the hits: " + std::to_string(engineHits) +
+                                " against " + std::to_string(bulletHits);
+        state.SkipWithError(why.c_str());
+    }
     const double rayCount = static_cast<double>(state.iterations()) * kRays;
     const char* ratioName = movers ? "raycast_vs_raw_bullet_40_movers" : "raycast_vs_raw_bullet";
     state.counters[ratioName] = engineSeconds / bulletSeconds;

@@ -4,6 +4,7 @@
 
 #include "platform/object/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,13 +17,35 @@ class Transform;
 class Scene;
 class World;
 
+/// A game object's layer, 0 to 31. It reads and assigns as an int; every change is counted, so that a
+/// cache sorted by layer (the physics world's) knows when to look again.
+class GameObjectLayer {
+public:
+    GameObjectLayer& operator=(int value) {
+        if (value != value_) {
+            value_ = value;
+            ++changes_;
+        }
+        return *this;
+    }
+    GameObjectLayer& operator=(const GameObjectLayer& other) { return *this = other.value_; }
+    operator int() const { return value_; }
+
+    /// Layer changes of every game object so far.
+    static std::uint64_t changeCount() { return changes_; }
+
+private:
+    int value_ = 0;
+    static inline std::uint64_t changes_ = 0;
+};
+
 class GameObject final : public Object {
 public:
     ~GameObject() override;
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0; ///< 0 to 31
+    GameObjectLayer layer;
 
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }

@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,7 @@ namespace {
 constexpr float kMinExtent = 1e-4f; ///< smallest half extent or radius a shape is built with, metres
 // Overlap tests round box edges by this much, metres; Bullet's usual 0.04 would be felt at door frames.
 constexpr float kBoxMargin = 0.005f;
+constexpr float kRayTreeRoom = 0.01f; ///< how much the rays' trees grow each shape's box, metres
 
 btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 Vector3 Hp(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
@@ -139,33 +141,26 @@ bool Touch(const btCollisionShape& s0, const btTransform& t0, const btCollisionS
     return btGjkEpaSolver2::Penetration(&c0, t0, &c1, t1, guess, result);     // GJK could not tell: ask EPA
 }
 
-/// Walks the broadphase along a ray and keeps the nearest hit.
-struct SightRay final : btBroadphaseRayCallback {
-    SightRay(const btVector3& origin, const btVector3& direction, btScalar length, std::uint32_t m, bool t)
-        : from(origin), dir(direction), best(length), mask(m), triggers(t) {
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = length;
+/// A ray on its way through the trees, keeping the nearest hit.
+struct SightRay {
+    SightRay(const btVector3& origin, const btVector3& direction, btScalar length, bool t)
+        : from(origin), dir(direction), best(length), triggers(t) {
+        for (int i = 0; i < 3; ++i) inverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
     }
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (!Wanted(proxy, mask, triggers)) return true;
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    void Test(const ColliderBody& body) {
+        if (body.trigger && !triggers) return;
         btScalar t = 0;
         btVector3 n(0, 0, 0);
-        if (RayEnters(BodyOf(object), from, dir, best, t, n)) {
+        if (RayEnters(body, from, dir, best, t, n)) {
             best = t;
             normal = n;
-            hit = object;
+            hit = &body;
         }
-        return true;
     }
-    btVector3 from, dir;
+    btVector3 from, dir, inverse;
     btScalar best;
-    std::uint32_t mask;
     bool triggers;
-    const btCollisionObject* hit = nullptr;
+    const ColliderBody* hit = nullptr;
     btVector3 normal{0, 0, 0};
 };
 
@@ -225,6 +220,7 @@ PhysicsWorld::~PhysicsWorld() {
     if (cachedPhysics == this) cachedWorld = nullptr, cachedPhysics = nullptr;
     for (ColliderBody* b : bodies_) {
         collisionWorld_->removeCollisionObject(&b->object);
+        Uproot(*b);
         b->index = -1;
         b->awakeIndex = -1;
         b->physics = nullptr;
@@ -263,6 +259,7 @@ void PhysicsWorld::Add(Collider& c) {
     b.scale = Vector3(-1.f); // forces a fresh shape
     Place(b);
     collisionWorld_->addCollisionObject(&b.object, GroupOf(b.layer), -1);
+    Plant(b);
     b.index = static_cast<int>(bodies_.size());
     bodies_.push_back(&b);
     // Just enabled: likely to be placed this frame (instantiated, then moved), so looked at before queries.
@@ -283,6 +280,7 @@ void PhysicsWorld::Forget(Collider& c) {
 
 void PhysicsWorld::Unlink(ColliderBody& b, bool sendExits) {
     collisionWorld_->removeCollisionObject(&b.object);
+    Uproot(b);
     if (b.awakeIndex >= 0) Rest(b);
     ColliderBody* last = bodies_.back();
     bodies_[static_cast<std::size_t>(b.index)] = last;
@@ -309,6 +307,7 @@ void PhysicsWorld::ShapeChanged(Collider& c) {
     b.scale = Vector3(-1.f);
     Place(b);
     collisionWorld_->updateSingleAabb(&b.object);
+    Plant(b);
     b.movedStep = fixedSteps_;
     if (b.awakeIndex < 0) Wake(b);
 }
@@ -369,6 +368,7 @@ bool PhysicsWorld::Sync(ColliderBody& b) {
     b.pose = m;
     Place(b);
     collisionWorld_->updateSingleAabb(&b.object);
+    Plant(b);
     b.movedStep = fixedSteps_;
     if (b.awakeIndex < 0) Wake(b);
     if (const int layer = b.owner->gameObject().layer; layer != b.layer) {
@@ -461,6 +461,56 @@ void PhysicsWorld::Rest(ColliderBody& b) {
 
 // --- queries ---
 
+namespace {
+
+/// Where the ray (inverse direction `inv`) enters the box, if it does before `best`.
+bool EntersBox(const btDbvtVolume& box, const btVector3& from, const btVector3& inv, btScalar best,
+               btScalar& enter) {
+    btScalar t0 = 0, t1 = best;
+    for (int i = 0; i < 3; ++i) {
+        btScalar a = (box.Mins()[i] - from[i]) * inv[i], b = (box.Maxs()[i] - from[i]) * inv[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    enter = t0;
+    return true;
+}
+
+void WalkRay(const btDbvtNode* root, SightRay& ray, std::vector<std::pair<const btDbvtNode*, btScalar>>& stack) {
+    // Nearest box first, and nothing that begins beyond the best hit so far: Bullet's own walk visits
+    // every box along the whole length of the ray.
+    if (!root) return;
+    btScalar enter = 0;
+    if (!EntersBox(root->volume, ray.from, ray.inverse, ray.best, enter)) return;
+    stack.clear();
+    stack.emplace_back(root, enter);
+    while (!stack.empty()) {
+        const auto [node, at] = stack.back();
+        stack.pop_back();
+        if (at > ray.best) continue;
+        if (node->isleaf()) {
+            ray.Test(*static_cast<const ColliderBody*>(node->data));
+            continue;
+        }
+        btScalar e0 = 0, e1 = 0;
+        const bool in0 = EntersBox(node->childs[0]->volume, ray.from, ray.inverse, ray.best, e0);
+        const bool in1 = EntersBox(node->childs[1]->volume, ray.from, ray.inverse, ray.best, e1);
+        if (in0 && in1) {
+            const bool firstNearer = e0 <= e1;
+            stack.emplace_back(node->childs[firstNearer ? 1 : 0], firstNearer ? e1 : e0);
+            stack.emplace_back(node->childs[firstNearer ? 0 : 1], firstNearer ? e0 : e1);
+        } else if (in0) {
+            stack.emplace_back(node->childs[0], e0);
+        } else if (in1) {
+            stack.emplace_back(node->childs[1], e1);
+        }
+    }
+}
+
+} // namespace
+
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                            std::uint32_t mask, QueryTriggerInteraction triggers, RaycastHit* hit) {
     const float length2 = glm::dot(direction, direction);
@@ -470,16 +520,67 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     SyncMoving();
     const Vector3 dir = direction / std::sqrt(length2);
     const float length = std::min(maxDistance, kMaxRayLength);
-    SightRay ray(Bt(origin), Bt(dir), length, mask, triggers == QueryTriggerInteraction::Collide);
-    broadphase_->rayTest(ray.from, Bt(origin + dir * length), ray);
+    SightRay ray(Bt(origin), Bt(dir), length, triggers == QueryTriggerInteraction::Collide);
+    if (GameObjectLayer::changeCount() != layersSeen_) ReplantChangedLayers();
+    for (std::uint32_t layers = mask; layers; layers &= layers - 1)
+        WalkRay(rayTrees_[static_cast<std::size_t>(std::countr_zero(layers))].m_root, ray, rayStack_);
     if (!ray.hit) return false;
     if (hit) {
         hit->distance = ray.best;
         hit->point = origin + dir * ray.best;
         hit->normal = Hp(ray.normal);
-        hit->collider = BodyOf(ray.hit).owner;
+        hit->collider = ray.hit->owner;
     }
     return true;
+}
+
+
+void PhysicsWorld::Plant(ColliderBody& b) {
+    const int layer = b.owner->gameObject().layer;
+    if (b.rayLeaf && layer != b.rayLayer) Uproot(b);
+    if (layer < 0 || layer >= 32) return;
+    btVector3 lo, hi;
+    b.object.getCollisionShape()->getAabb(b.object.getWorldTransform(), lo, hi);
+    // A little room round the shape: a ray that grazes a face (eyes level with a desk top) still gets to
+    // the exact test, which counts it.
+    const btVector3 room(kRayTreeRoom, kRayTreeRoom, kRayTreeRoom);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - room, hi + room);
+    btDbvt& tree = rayTrees_[static_cast<std::size_t>(layer)];
+    if (b.rayLeaf) {
+        tree.update(b.rayLeaf, const_cast<btDbvtVolume&>(box));
+    } else {
+        b.rayLeaf = tree.insert(box, &b);
+        b.rayLayer = layer;
+        ++rayTreeInserts_[static_cast<std::size_t>(layer)];
+    }
+}
+
+void PhysicsWorld::TendRayTrees() {
+    // Leaves inserted one by one (a level being built) make a poor tree: rebuild it whole once many came
+    // in, and otherwise improve it a little every step as Bullet does with its own.
+    for (std::size_t layer = 0; layer < rayTrees_.size(); ++layer) {
+        btDbvt& tree = rayTrees_[layer];
+        if (tree.empty()) continue;
+        if (rayTreeInserts_[layer] > tree.m_leaves / 4) {
+            tree.optimizeTopDown();
+            rayTreeInserts_[layer] = 0;
+        } else {
+            tree.optimizeIncremental(1 + tree.m_leaves / 100);
+        }
+    }
+}
+
+void PhysicsWorld::Uproot(ColliderBody& b) {
+    if (!b.rayLeaf) return;
+    rayTrees_[static_cast<std::size_t>(b.rayLayer)].remove(b.rayLeaf);
+    b.rayLeaf = nullptr;
+    b.rayLayer = -1;
+}
+
+void PhysicsWorld::ReplantChangedLayers() {
+    for (ColliderBody* b : bodies_)
+        if (b->owner->gameObject().layer != b->rayLayer) Plant(*b);
+    layersSeen_ = GameObjectLayer::changeCount();
 }
 
 int PhysicsWorld::OverlapSphere(const Vector3& centre, float radius, std::uint32_t mask,
@@ -508,6 +609,7 @@ void PhysicsWorld::FixedStep() {
     ++fixedSteps_;
     SyncAll();
     broadphase_->calculateOverlappingPairs(dispatcher_.get());
+    TendRayTrees();
     FindTriggerPairs();
 
     // Both lists are sorted: what is only in the old one has ended, only in the new one has begun.

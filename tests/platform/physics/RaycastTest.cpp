@@ -83,6 +83,20 @@ TEST_F(RaycastTest, RayFromInsideAColliderDoesNotHitIt) {
     EXPECT_EQ(hit.collider, &wall);
 }
 
+TEST_F(RaycastTest, ARayLevelWithATopFaceHitsIt) {
+    // A desk whose top is at eye height, turned so that its box is not aligned with the world's axes,
+    // among walls on another layer: grazing rays still reach the exact test.
+    AddBox(tw, "Wall", {0, 1, 9}, {4, 2, 0.2f}, kWall);
+    BoxCollider& desk = AddBox(tw, "Desk", {0, 0.5f, 4}, {1.2f, 1.f, 0.8f});
+    desk.transform().SetEulerAngles({0, 30, 0});
+    tw.Step(3);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(kEye, kAhead, hit, 20.f));
+    EXPECT_EQ(hit.collider, &desk);
+    EXPECT_TRUE(Physics::Raycast(kEye, kAhead, hit, 20.f, LayerMask::GetMask("Wall")));
+    EXPECT_NE(hit.collider, &desk);
+}
+
 TEST_F(RaycastTest, RaysThatCannotGoAnywhereFindNothing) {
     AddBox(tw, "Wall", {0, 1, 5}, {4, 2, 0.2f});
     EXPECT_FALSE(Physics::Raycast(kEye, {0, 0, 0}, 50.f));

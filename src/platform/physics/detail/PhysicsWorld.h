@@ -9,6 +9,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -37,6 +38,8 @@ struct ColliderBody {
     int index = -1;                  ///< in PhysicsWorld::bodies_, -1 when out of the world
     int awakeIndex = -1;             ///< in PhysicsWorld::awake_, -1 when resting
     int layer = 0; ///< the object's layer as Bullet's filter group has it (queries read the object's)
+    btDbvtNode* rayLeaf = nullptr; ///< in PhysicsWorld's ray tree of layer `rayLayer`
+    int rayLayer = -1;
     bool trigger = false;
 
     // The shape as built, in the collider's frame, for the ray tests.
@@ -142,7 +145,19 @@ private:
     std::vector<Component*> receivers_;
     bool draining_ = false;
 
+    /// The rays' own trees, one per layer: a ray walks only the layers of its mask, so a cone's rays
+    /// among two hundred students see the walls' tree and nothing else. Bullet's broadphase serves the
+    /// trigger pairs and the sphere overlaps.
+    std::array<btDbvt, 32> rayTrees_;
+    std::array<int, 32> rayTreeInserts_{}; ///< leaves inserted since the tree was last rebuilt
+    void TendRayTrees();
+    std::uint64_t layersSeen_ = 0; ///< GameObjectLayer::changeCount() when the trees last matched
+    void Plant(ColliderBody& b);    ///< into the tree of its object's layer, or up to date there
+    void Uproot(ColliderBody& b);
+    void ReplantChangedLayers();
+
     btSphereShape querySphere_{1.f};
+    std::vector<std::pair<const btDbvtNode*, btScalar>> rayStack_;
     btAlignedObjectArray<const btDbvtNode*> queryStack_;
 };
 
