@@ -183,11 +183,14 @@ private:
 
 // --- building ---
 
+void HumanoidRig::EnsureBuilt() {
+    if (isBuilt()) return;
+    Build();
+    Attach();
+}
+
 void HumanoidRig::Awake() {
-    if (!isBuilt()) {
-        Build();
-        Attach();
-    }
+    EnsureBuilt();
     if (Animator* own = GetComponent<Animator>(); own && own->GetAvatar().empty() && !avatar.empty())
         own->SetAvatar(avatar);
     HumanoidClips::Evaluate("Idle", 0.f, body_, {}, pose_);

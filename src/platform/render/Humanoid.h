@@ -169,6 +169,9 @@ public:
 
     // --- what was built ---
     bool isBuilt() const { return root_ != nullptr; }
+    /// Builds the rig now if its creation hook has not yet: a costume parked inactive has not woken, and
+    /// whoever dresses a character in it needs its body and anchors before it is first worn.
+    void EnsureBuilt();
     Transform* rigRoot() const { return root_.get(); }
     Transform* bone(HumanoidBone b) const { return bones_[BoneIndex(b)].get(); }
     Transform* hatAnchor() const { return bone(HumanoidBone::HatAnchor); }
