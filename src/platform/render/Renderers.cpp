@@ -97,6 +97,12 @@ HP_REGISTER(SkinnedMeshRenderer) {
     type.Field("mesh", &SkinnedMeshRenderer::sharedMesh);
 }
 
+HP_REGISTER(LineRenderer) {
+    type.Base<Renderer>();
+    type.Field("width", &LineRenderer::width);
+    type.Field("positions", &LineRenderer::positions_);
+}
+
 HP_REGISTER(Light) {
     type.Field("color", &Light::color);
     type.Field("intensity", &Light::intensity);
@@ -143,6 +149,57 @@ const Mesh* MeshRenderer::GetMesh() const {
         filter_ = filter;
     }
     return filter ? filter->mesh.get() : nullptr;
+}
+
+// --- lines ---
+
+void LineRenderer::SetPositions(std::vector<Vector3> points) {
+    positions_ = std::move(points);
+    dirty_ = true;
+}
+
+void LineRenderer::SetWidth(float metres) {
+    width = metres;
+    dirty_ = true;
+}
+
+const Mesh* LineRenderer::GetMesh() const {
+    if (!dirty_ && mesh_) return mesh_.get();
+    dirty_ = false;
+    if (!mesh_) mesh_ = std::make_shared<Mesh>("Line");
+    mesh_->Clear();
+    if (positions_.size() < 2) return mesh_.get();
+    const float w = std::max(width, 1e-4f);
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uvs;
+    std::vector<std::uint32_t> indices;
+    float along = 0.f; // metres from the first point
+    for (std::size_t i = 0; i + 1 < positions_.size(); ++i) {
+        const Vector3 a = positions_[i], b = positions_[i + 1];
+        const Vector3 d = b - a;
+        const float length = glm::length(d);
+        if (length < 1e-6f) continue;
+        // Across the line in the horizontal plane; a vertical piece goes across along +X.
+        Vector3 side = glm::cross(math::Up, d / length);
+        side = (math::SqrMagnitude(side) > 1e-8f ? math::Normalized(side) : math::Right) * (w * 0.5f);
+        const Vector3 normal = math::Normalized(glm::cross(d, side));
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        const float u0 = along / w, u1 = (along + length) / w;
+        for (const auto& [p, uv] : {std::pair{a - side, Vector2(u0, 0.f)}, std::pair{a + side, Vector2(u0, 1.f)},
+                                    std::pair{b - side, Vector2(u1, 0.f)}, std::pair{b + side, Vector2(u1, 1.f)}}) {
+            vertices.push_back(p);
+            normals.push_back(normal);
+            uvs.push_back(uv);
+        }
+        for (std::uint32_t k : {0u, 2u, 1u, 2u, 3u, 1u}) indices.push_back(base + k); // facing up
+        along += length;
+    }
+    mesh_->SetVertices(vertices);
+    mesh_->SetNormals(normals);
+    mesh_->SetUVs(uvs);
+    mesh_->SetTriangles(indices);
+    mesh_->RecalculateBounds();
+    return mesh_.get();
 }
 
 // --- particles ---

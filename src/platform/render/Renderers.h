@@ -83,6 +83,26 @@ public:
     const Mesh* GetMesh() const override { return sharedMesh.get(); }
 };
 
+/// A flat ribbon through a list of points in the object's space, `width` wide, lying across the world's up
+/// (a guide line on the floor). Its texture coordinates run along the line, one texture length per
+/// `width`, so a scrolling texture offset moves the pattern along it. The mesh is made again only after
+/// the points or the width change.
+class LineRenderer final : public Renderer {
+    HP_COMPONENT(LineRenderer)
+public:
+    float width = 0.2f; ///< metres, above 0
+
+    const std::vector<Vector3>& positions() const { return positions_; }
+    void SetPositions(std::vector<Vector3> points);
+    void SetWidth(float metres);
+    const Mesh* GetMesh() const override;
+
+private:
+    std::vector<Vector3> positions_;
+    mutable std::shared_ptr<Mesh> mesh_;
+    mutable bool dirty_ = true;
+};
+
 /// The scene's sun: light travels along the object's forward. The first enabled one lights the scene;
 /// without one, RenderSettings' default light does.
 class Light final : public Component {
