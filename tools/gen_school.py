@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/level.json: the school with all ten levels.
+
+One floor of a school and its yard: two classrooms, the library, the computer and art clubs, the faculty
+room and the principal's office on the north side of a corridor; toilets, the cafeteria with its kitchen,
+the gym and the maid's storeroom on the south side; lockers along the corridor; the yard with the garden,
+benches, the bins, the drain and the gate. Every place a character goes to is a marker object under
+"Markers", handed to the registries under "Managers". The ten levels are inactive objects under "Levels",
+each with its own students (targets among them), teachers and the maid; the level manager switches on
+the one being played.
+
+Run it again after changing the layout; the scene file is what the game loads.
+"""
+import json
+import os
+
+WALL_H = 3.0
+WALL_T = 0.2
+DOOR = 1.8
+
+# --- building blocks ---------------------------------------------------------------------------------
+
+MATS = {
+    "ground": ("School_Ground", [0.45, 0.60, 0.36, 1]),
+    "floor": ("School_Floor", [0.80, 0.75, 0.66, 1]),
+    "corridor": ("School_Corridor", [0.66, 0.68, 0.72, 1]),
+    "tiles": ("School_Tiles", [0.82, 0.86, 0.88, 1]),
+    "gym": ("School_GymFloor", [0.76, 0.58, 0.36, 1]),
+    "staff": ("School_StaffFloor", [0.60, 0.48, 0.50, 1]),
+    "wall": ("School_Wall", [0.93, 0.88, 0.76, 1]),
+    "desk": ("School_Desk", [0.58, 0.40, 0.22, 1]),
+    "locker": ("School_Locker", [0.30, 0.45, 0.70, 1]),
+    "shelf": ("School_Shelf", [0.42, 0.30, 0.20, 1]),
+    "path": ("School_Path", [0.70, 0.66, 0.58, 1]),
+    "plant": ("School_Plant", [0.25, 0.50, 0.22, 1]),
+}
+_used = set()
+
+
+def mat(key):
+    """The first use of a material defines it; later uses name it."""
+    name, color = MATS[key]
+    if key in _used:
+        return name
+    _used.add(key)
+    return {"name": name, "color": color}
+
+
+def box(name, centre, size, mat_key, layer="Obstacle", obstacle=True, collider=True):
+    comps = [
+        {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
+        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
+    ]
+    if collider:
+        comps.append({"type": "BoxCollider", "size": size})
+    if obstacle:
+        comps.append({"type": "NavObstacle", "size": size})
+    return {"name": name, "layer": layer, "transform": {"position": centre}, "components": comps}
+
+
+def plane(name, centre, size, mat_key, walkable=False):
+    comps = [
+        {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [size[0], size[1]]}},
+        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
+    ]
+    if walkable:
+        comps.append({"type": "NavFloor", "size": [size[0], 0, size[1]]})
+    return {"name": name, "transform": {"position": centre}, "components": comps}
+
+
+def wall(name, a0, a1, at, along_x, gaps=()):
+    """A wall from a0 to a1 along X (at z = at) or along Z (at x = at), with door gaps (centre, width)."""
+    pieces, start = [], a0
+    for a, b in sorted((c - w / 2, c + w / 2) for c, w in gaps) + [(a1, a1)]:
+        if a - start > 0.05:
+            pieces.append((start, a))
+        start = b
+    out = []
+    for i, (a, b) in enumerate(pieces):
+        mid, length = (a + b) / 2, b - a
+        centre = [mid, WALL_H / 2, at] if along_x else [at, WALL_H / 2, mid]
+        size = [length, WALL_H, WALL_T] if along_x else [WALL_T, WALL_H, length]
+        out.append(box(f"{name}_{i}", centre, size, "wall", "Wall"))
+    return out
+
+
+def marker(name, position, yaw=0):
+    return {"name": name, "transform": {"position": position, "rotation": [0, yaw, 0]}}
+
+
+def area(name, kind, centre, size):
+    return {"name": name, "transform": {"position": centre},
+            "components": [{"type": "NavArea", "area": kind, "size": size}]}
+
+
+# --- the building: x 0..60, z 0..24; corridor z 10..14 -------------------------------------------------
+
+school = {"name": "School", "children": []}
+parts = school["children"]
+parts.append(plane("Ground", [30, 0, 5], [100, 70], "ground", walkable=True))
+parts.append(plane("Floor_Corridor", [30, 0.01, 12], [60, 4], "corridor"))
+parts.append(plane("Path_Gate", [30, 0.01, -10], [4, 20], "path"))
+
+NORTH = [  # name, x0, x1, floor material, door centre
+    ("Classroom_1", 0, 14, "floor", 10),
+    ("Classroom_2", 14, 28, "floor", 24),
+    ("Library", 28, 40, "floor", 34),
+    ("ComputerClub", 40, 48, "floor", 44),
+    ("ArtClub", 48, 54, "floor", 51),
+    ("FacultyRoom", 54, 60, "staff", 57),
+]
+SOUTH = [
+    ("Toilet_Female", 0, 6, "tiles", 3),
+    ("Toilet_Male", 6, 12, "tiles", 9),
+    ("Cafeteria", 12, 30, "floor", 21),
+    ("Gym", 30, 46, "gym", 38),
+    ("PrincipalOffice", 46, 52, "staff", 49),
+    ("Storeroom", 52, 60, "tiles", 56),
+]
+for name, x0, x1, m, _ in NORTH:
+    parts.append(plane(f"Floor_{name}", [(x0 + x1) / 2, 0.01, 19], [x1 - x0, 10], m))
+for name, x0, x1, m, _ in SOUTH:
+    parts.append(plane(f"Floor_{name}", [(x0 + x1) / 2, 0.01, 5], [x1 - x0, 10], m))
+
+# Outer walls: the corridor opens at both ends; the cafeteria and the gym have doors to the yard.
+parts += wall("Wall_North", 0, 60, 24, True)
+parts += wall("Wall_South", 0, 60, 0, True, gaps=[(21, DOOR), (38, 2.4)])
+parts += wall("Wall_West", 0, 10, 0, False)
+parts += wall("Wall_WestNorth", 14, 24, 0, False)
+parts += wall("Wall_East", 0, 10, 60, False)
+parts += wall("Wall_EastNorth", 14, 24, 60, False)
+# Corridor walls with a door to every room.
+parts += wall("Wall_CorridorNorth", 0, 60, 14, True, gaps=[(d, DOOR) for *_, d in NORTH])
+parts += wall("Wall_CorridorSouth", 0, 60, 10, True, gaps=[(d, DOOR) for *_, d in SOUTH])
+for name, x0, _, _, _ in NORTH[1:]:
+    parts += wall(f"Wall_{name}_West", 14, 24, x0, False)
+for name, x0, _, _, _ in SOUTH[1:]:
+    parts += wall(f"Wall_{name}_West", 0, 10, x0, False)
+
+# Areas: lessons happen in the two classrooms; the staff rooms are out of bounds.
+parts.append(area("ClassArea_1", "ClassArea", [7, 0, 19], [13.6, 2, 9.6]))
+parts.append(area("ClassArea_2", "ClassArea", [21, 0, 19], [13.6, 2, 9.6]))
+parts.append(area("Restricted_Faculty", "RestrictedArea", [57, 0, 19], [5.6, 2, 9.6]))
+parts.append(area("Restricted_Principal", "RestrictedArea", [49, 0, 5], [5.6, 2, 9.6]))
+
+# --- furniture and the places that go with it ---
+
+M = {}  # marker lists by registry field
+markers = {"name": "Markers", "children": []}
+
+
+def place(group, name, position, yaw=0):
+    """A marker under Markers/<group>, remembered for the registries; returns its path."""
+    node = next((c for c in markers["children"] if c["name"] == group), None)
+    if node is None:
+        node = {"name": group, "children": []}
+        markers["children"].append(node)
+    node["children"].append(marker(name, position, yaw))
+    path = f"Markers/{group}/{name}"
+    M.setdefault(group, []).append(path)
+    return path
+
+
+# Classrooms: 3 rows of 4 desks facing the board (north); the seat is on the south side of each desk.
+for room, (name, x0, x1, _, _) in enumerate(NORTH[:2], start=1):
+    for row in range(3):
+        for col in range(4):
+            x, z = x0 + 2.5 + col * 3, 16.5 + row * 2.2
+            parts.append(box(f"Desk_{room}_{row}{col}", [x, 0.38, z + 0.45], [1.1, 0.76, 0.6], "desk"))
+            place(f"classroom_{room}", f"Seat_{row}{col}", [x, 0, z - 0.3], 0)
+    parts.append(box(f"TeacherDesk_{room}", [x0 + 7, 0.4, 22.6], [2, 0.8, 0.7], "desk"))
+    place(f"_classroom_{room}", "Teacher", [x0 + 7, 0, 21.6], 180)
+    for i in range(4):
+        place(f"cleaningLocation_{room}", f"Spot_{i}", [x0 + 2 + i * 3.2, 0, 15.2], 90)
+
+# Library: shelves along the north wall, two tables with three seats each.
+for i in range(4):
+    parts.append(box(f"Shelf_{i}", [29.5 + i * 3, 1, 23.4], [2.4, 2, 0.6], "shelf"))
+for t in range(2):
+    parts.append(box(f"LibraryTable_{t}", [31 + t * 6, 0.38, 19], [3, 0.76, 1.2], "desk"))
+    for s in range(3):
+        place("librarySeats", f"Seat_{t}{s}", [30 + t * 6 + s, 0, 18], 0)
+
+# Clubs.
+for i in range(4):
+    parts.append(box(f"Computer_{i}", [41.5 + i * 1.7, 0.38, 23.2], [1.2, 0.76, 0.7], "desk"))
+    place("computerClub", f"Seat_{i}", [41.5 + i * 1.7, 0, 22.3], 0)
+for i in range(4):
+    place("artClub", f"Easel_{i}", [49.5 + (i % 2) * 3, 0, 17 + (i // 2) * 3.5], 0)
+
+# Faculty room and the principal's office.
+parts.append(box("StaffTable", [57, 0.38, 19], [2.2, 0.76, 3.5], "desk"))
+for i in range(3):
+    place("teacherFacultyRooms", f"Seat_{i}", [55.6, 0, 17.8 + i * 1.2], 90)
+parts.append(box("PrincipalDesk", [49, 0.4, 3], [2.2, 0.8, 0.9], "desk"))
+place("_principalOffice", "Chair", [49, 0, 2], 0)
+
+# Toilets: three cabins along the outer wall and two sinks by the door, each side.
+for side, x0, key in (("Female", 0, "female"), ("Male", 6, "male")):
+    for i in range(3):
+        parts.append(box(f"Cabin_{side}_{i}", [x0 + 1 + i * 2, 1, 1.9], [0.1, 2, 2.4], "tiles"))
+        place(f"{key}ToiletCabins", f"Cabin_{side}_{i}", [x0 + 2 + i * 2 - 1, 0, 1.2], 180)
+    for i in range(2):
+        parts.append(box(f"Sink_{side}_{i}", [x0 + 1.5 + i * 3, 0.45, 9.5], [0.8, 0.9, 0.5], "tiles"))
+        place(f"{key}ToiletSinks", f"Sink_{side}_{i}", [x0 + 1.5 + i * 3, 0, 8.8], 0)
+
+# Cafeteria: four long tables, the kitchen counter by the west wall.
+for t in range(4):
+    parts.append(box(f"CafeTable_{t}", [17 + t * 3.5, 0.38, 5], [1.2, 0.76, 5], "desk"))
+    for s in range(3):
+        place("cafeteriaSeats", f"Seat_{t}{s}", [17 + t * 3.5 - 0.9, 0, 3.5 + s * 1.5], 90)
+parts.append(box("KitchenCounter", [13, 0.45, 5], [1, 0.9, 6], "desk"))
+for i in range(3):
+    place("coockingClub", f"Stove_{i}", [14.2, 0, 3 + i * 2], 270)
+
+# Gym: exercise spots, a running loop and the changing lockers.
+for i in range(6):
+    place("gymExerciseLocations", f"Mat_{i}", [33 + (i % 3) * 4, 0, 4 + (i // 3) * 3], 0)
+for i, p in enumerate([[32, 0, 2], [44, 0, 2], [44, 0, 8.5], [32, 0, 8.5]]):
+    place("gymRunRoute", f"Run_{i}", p)
+for i in range(3):
+    parts.append(box(f"GymLocker_M{i}", [31, 0.95, 9.5 - i * 0.8 - 1.5], [0.5, 1.9, 0.7], "locker"))
+    place("gymLockerMale", f"M{i}", [31.7, 0, 8 - i * 0.8], 270)
+    parts.append(box(f"GymLocker_F{i}", [45, 0.95, 9.5 - i * 0.8 - 1.5], [0.5, 1.9, 0.7], "locker"))
+    place("gymLockerFemale", f"F{i}", [44.3, 0, 8 - i * 0.8], 90)
+
+# Lockers along the corridor's north wall, east of the classrooms' doors.
+for i in range(10):
+    x = 29 + i * 0.8
+    parts.append(box(f"Locker_{i}", [x, 0.95, 13.65], [0.7, 1.9, 0.5], "locker"))
+    place("lockers", f"Locker_{i}", [x, 0, 12.9], 0)
+
+# The yard: garden beds, benches, a meeting corner, the gate.
+for i in range(4):
+    parts.append(box(f"GardenBed_{i}", [6 + i * 3, 0.2, -8], [2, 0.4, 1.2], "plant"))
+    place("gardeningClub", f"Bed_{i}", [6 + i * 3, 0, -9.2], 0)
+for i in range(4):
+    parts.append(box(f"Bench_{i}", [40 + i * 4, 0.25, -6], [2, 0.5, 0.6], "shelf"))
+    place("restLocations", f"Bench_{i}", [40 + i * 4, 0, -6.8], 0)
+for i in range(6):
+    place("socializeLocations", f"Spot_{i}", [24 + (i % 3) * 1.6, 0, -4 - (i // 3) * 1.6], 180 * (i // 3))
+place("_home", "Gate", [30, 0, -19], 180)
+
+# Teacher routes and the maid's rounds.
+for i, p in enumerate([[2, 0, 12], [58, 0, 12], [58, 0, 12.5], [2, 0, 12.5]]):
+    place("_teacherRoute_1", f"P{i}", p)
+for i, p in enumerate([[5, 0, -3], [55, 0, -3], [55, 0, -14], [5, 0, -14]]):
+    place("_teacherRoute_2", f"P{i}", p)
+for i, p in enumerate([[-4, 0, 12], [-4, 0, -3], [30, 0, -12], [64, 0, -3], [64, 0, 12]]):
+    place("_teacherRoute_3", f"P{i}", p)
+for job, points in enumerate([
+    [[3, 0, 11], [20, 0, 11]],
+    [[18, 0, 2], [26, 0, 8], [14, 0, 8]],
+    [[54, 0, 2], [58, 0, 8]],
+], start=1):
+    for i, p in enumerate(points):
+        place(f"_job_{job}", f"J{i}", p)
+for job, points in enumerate([
+    [[10, 0, 11.5], [30, 0, 11.5], [50, 0, 11.5]],
+    [[20, 0, -2], [35, 0, -10], [50, 0, -2]],
+    [[34, 0, 5], [42, 0, 5], [38, 0, 8]],
+], start=1):
+    for i, p in enumerate(points):
+        place(f"_cleaning_{job}", f"C{i}", p)
+
+
+def refs(group):
+    return [{"ref": p} for p in M[group]]
+
+
+managers = {"name": "Managers", "children": [
+    {"name": "Clock", "components": [{"type": "TimeManager", "timeSpeed": 20}]},
+    {"name": "StudentLocations", "components": [dict({"type": "StudentLocationsManager"}, **{
+        field: refs(group) for field, group in [
+            ("femaleToiletCabins", "femaleToiletCabins"), ("femaleToiletSinks", "femaleToiletSinks"),
+            ("maleToiletCabins", "maleToiletCabins"), ("maleToiletSinks", "maleToiletSinks"),
+            ("lockers", "lockers"), ("classroom_1", "classroom_1"), ("classroom_2", "classroom_2"),
+            ("socializeLocations", "socializeLocations"), ("cleaningLocation_1", "cleaningLocation_1"),
+            ("cleaningLocation_2", "cleaningLocation_2"), ("coockingClub", "coockingClub"),
+            ("computerClub", "computerClub"), ("gardeningClub", "gardeningClub"), ("artClub", "artClub"),
+            ("librarySeats", "librarySeats"), ("cafeteriaSeats", "cafeteriaSeats"),
+            ("gymLockerMale", "gymLockerMale"), ("gymLockerFemale", "gymLockerFemale"),
+            ("gymExerciseLocations", "gymExerciseLocations"), ("restLocations", "restLocations"),
+            ("gymRunRoute", "gymRunRoute")]}, _home={"ref": M["_home"][0]})]},
+    {"name": "TeacherLocations", "components": [{
+        "type": "TeacherLocationsManager",
+        "teacherFacultyRooms": refs("teacherFacultyRooms"),
+        "_classroom_1": {"ref": M["_classroom_1"][0]}, "_classroom_2": {"ref": M["_classroom_2"][0]},
+        "_teacherRoute_1": refs("_teacherRoute_1"), "_teacherRoute_2": refs("_teacherRoute_2"),
+        "_teacherRoute_3": refs("_teacherRoute_3"),
+        "_principalOffice": {"ref": M["_principalOffice"][0]}}]},
+    {"name": "MaidLocations", "components": [dict({"type": "MaidLocationManager"}, **{
+        f: refs(f) for f in ("_job_1", "_job_2", "_job_3", "_cleaning_1", "_cleaning_2", "_cleaning_3")})]},
+]}
+
+# --- who is at school on each level ---------------------------------------------------------------------
+
+LOOKS = [
+    {"build": "Female", "hairStyle": "Long", "skirt": True, "hairColor": [0.15, 0.1, 0.08, 1]},
+    {"build": "Male", "hairStyle": "Short", "hairColor": [0.05, 0.05, 0.05, 1]},
+    {"build": "Female", "hairStyle": "Ponytail", "skirt": True, "hairColor": [0.75, 0.55, 0.2, 1]},
+    {"build": "Male", "hairStyle": "Short", "hairColor": [0.45, 0.25, 0.1, 1], "bulk": 1.15},
+    {"build": "Female", "hairStyle": "Bun", "skirt": True, "hairColor": [0.2, 0.12, 0.3, 1]},
+    {"build": "Male", "hairStyle": "Short", "hairColor": [0.6, 0.6, 0.62, 1]},
+]
+# Timetables: the clock rings lessons at 8:30-11:00 and 13:00-16:00.
+DAYS = [
+    [("LOCKER", "7:05"), ("SOCIALIZE", "7:40"), ("CLASSROOM", "8:25"), ("CAFETERIA", "11:00"),
+     ("CLASSROOM", "12:55"), ("CLEANING", "16:00"), ("HOME", "17:00")],
+    [("LIBRARY", "7:10"), ("CLASSROOM", "8:20"), ("TOILET", "11:00"), ("GARDENINGCLUB", "11:30"),
+     ("CLASSROOM", "12:50"), ("COMPUTERCLUB", "16:00"), ("HOME", "18:00")],
+    [("GYMLOCKER", "7:05"), ("GYMRUNNING", "7:20"), ("CLASSROOM", "8:25"), ("REST", "11:00"),
+     ("CLASSROOM", "12:55"), ("ARTCLUB", "16:05"), ("HOME", "17:30")],
+    [("COOCKINGCLUB", "7:05"), ("CLASSROOM", "8:25"), ("CAFETERIA", "11:00"), ("SOCIALIZE", "12:00"),
+     ("CLASSROOM", "12:55"), ("GYMEXERCISE", "16:00"), ("HOME", "17:45")],
+]
+SPAWNS = [[2 + i * 3.3, 0, -16 + (i % 3) * 1.5] for i in range(18)]
+
+
+def student(name, i, kind, classroom, level):
+    day = DAYS[(i + level) % len(DAYS)]
+    look = LOOKS[(i * 5 + level) % len(LOOKS)]
+    gender = "FEMALE" if look["build"] == "Female" else "MALE"
+    bt = {"type": kind, "_classroom": classroom, "gender": gender,
+          "schedule": [{"schedule": s, "time": t} for s, t in day]}
+    return {"template": "Student" if kind == "RegularStudentBT" else kind.replace("BT", "Student"),
+            "name": name, "transform": {"position": SPAWNS[i % len(SPAWNS)]},
+            "components": [dict({"type": "HumanoidRig"}, **look), bt]}
+
+
+def teacher(name, route, lessons, gender, position):
+    day = [("FACULTYROOM", "7:01"), ("PATROL", "7:50"), (lessons, "8:30"), ("FACULTYROOM", "11:00"),
+           ("PATROL", "12:00"), (lessons, "13:00"), ("MEETING", "16:00"), ("PATROL", "17:00")]
+    return {"template": "Teacher", "name": name, "transform": {"position": position},
+            "components": [{"type": "TeacherBT", "gender": gender, "_patrolRoute": route,
+                            "schedule": [{"schedule": s, "time": t} for s, t in day]}]}
+
+
+def level(index):
+    """Level index 0..9: more students and more targets as the days go by."""
+    people = []
+    students = 6 + index
+    targets = 1 + index // 3
+    for i in range(students):
+        kind = "TargetBT" if i < targets else "RegularStudentBT"
+        classroom = "CLASSROOM_1_1" if i % 2 == 0 else "CLASSROOM_2_1"
+        name = f"Target_{i + 1}" if kind == "TargetBT" else f"Student_{i + 1}"
+        people.append(student(name, i, kind, classroom, index))
+    people.append(teacher("Teacher_1", "ROUTE_1", "CLASSROOM_1", "FEMALE", [2, 0, 12]))
+    if index >= 2:
+        people.append(teacher("Teacher_2", "ROUTE_2", "CLASSROOM_2", "MALE", [56, 0, 12]))
+    if index >= 4:
+        people.append({"template": "Maid", "name": "Maid", "transform": {"position": [56, 0, 4]},
+                       "components": [{"type": "MaidBT", "_maidJob": f"Job_{1 + index % 3}"}]})
+    return {"name": f"Level_{index + 1}", "active": False, "children": people}
+
+
+levels = {"name": "Levels", "children": [level(i) for i in range(10)]}
+
+# --- the player, cameras, light --------------------------------------------------------------------------
+
+objects = [
+    school,
+    markers,
+    managers,
+    {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light", "intensity": 1.1}]},
+    {"template": "Player", "name": "Player", "transform": {"position": [30, 0, -16], "rotation": [0, 0, 0]},
+     "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}}]},
+    {"name": "Main Camera", "tag": "MainCamera", "components": [
+        {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
+        {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60}]},
+    levels,
+]
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "..", "content", "scenes", "level.json")
+with open(out, "w") as f:
+    json.dump({"objects": objects}, f, indent=1, ensure_ascii=False)
+    f.write("\n")
+print("wrote", os.path.normpath(out))
