@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hp::math {
 namespace {
@@ -106,6 +107,25 @@ float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
+}
+
+float DeltaAngle(float current, float target) {
+    float delta = std::fmod(target - current, 360.f);
+    if (delta < 0.f) delta += 360.f;
+    if (delta >= 180.f) delta -= 360.f;
+    return delta;
+}
+
+float MoveTowardsAngle(float current, float target, float maxDelta) {
+    const float delta = DeltaAngle(current, target);
+    if (-maxDelta < delta && delta < maxDelta) return target;
+    return MoveTowards(current, current + delta, maxDelta);
+}
+
+bool Approximately(float a, float b) {
+    const float tolerance =
+        std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 8.f * std::numeric_limits<float>::denorm_min());
+    return std::abs(b - a) < tolerance;
 }
 
 } // namespace hp::math

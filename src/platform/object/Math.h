@@ -48,6 +48,14 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDist
 float Clamp01(float v);
 float Lerp(float a, float b, float t);
 float MoveTowards(float current, float target, float maxDelta);
+/// The shortest signed difference from angle `current` to angle `target`, degrees in [-180, 180).
+float DeltaAngle(float current, float target);
+/// Steps angle `current` towards `target` by at most `maxDelta` degrees, the shorter way round; gives
+/// `target` itself once within reach.
+float MoveTowardsAngle(float current, float target, float maxDelta);
+/// Equal within a millionth of the larger magnitude (at least 8 times the smallest positive float):
+/// what survives float rounding.
+bool Approximately(float a, float b);
 
 } // namespace math
 } // namespace hp

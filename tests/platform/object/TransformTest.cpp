@@ -34,6 +34,22 @@ TEST(MathTest, SlerpTakesTheShorterArc) {
     EXPECT_NEAR(math::Angle(math::RotateTowards(a, b, 5.f), a), 5.f, 1e-2f);
 }
 
+TEST(MathTest, AnglesStepTheShorterWayRoundAndLandOnTheTarget) {
+    EXPECT_FLOAT_EQ(math::DeltaAngle(350.f, 10.f), 20.f);
+    EXPECT_FLOAT_EQ(math::DeltaAngle(10.f, 350.f), -20.f);
+    EXPECT_FLOAT_EQ(math::DeltaAngle(-90.f, 270.f), 0.f);
+    EXPECT_FLOAT_EQ(math::MoveTowardsAngle(350.f, 10.f, 5.f), 355.f);
+    EXPECT_FLOAT_EQ(math::MoveTowardsAngle(0.f, -90.f, 30.f), -30.f);
+    EXPECT_EQ(math::MoveTowardsAngle(-88.f, -90.f, 5.f), -90.f) << "within reach it is the target itself";
+    EXPECT_EQ(math::MoveTowardsAngle(0.f, 270.f, 500.f), 270.f);
+
+    EXPECT_TRUE(math::Approximately(0.f, 0.f));
+    EXPECT_TRUE(math::Approximately(90.f, 90.00005f));
+    EXPECT_FALSE(math::Approximately(90.f, 90.001f));
+    EXPECT_FALSE(math::Approximately(-90.f, 90.f));
+    EXPECT_FALSE(math::Approximately(0.f, 1e-30f));
+}
+
 TEST(TransformTest, WorldPoseFollowsTheParentAndConvertsIntoLocalFrames) {
     test::TestWorld tw;
     Transform& parent = tw.Create("P").transform();
