@@ -1,0 +1,54 @@
+#include "evidence/PickUpBodyBag.h"
+
+#include "core/EventManager.h"
+#include "platform/object/GameObject.h"
+
+namespace hp {
+
+HP_REGISTER(PickUpBodyBag) {
+    type.Field("logic", &PickUpBodyBag::logic);
+    type.Method("EnableLogic", &PickUpBodyBag::EnableLogic);
+    type.Method("PickUp", &PickUpBodyBag::PickUp);
+    type.Method("EnableActionButton", &PickUpBodyBag::EnableActionButton);
+}
+
+HP_REGISTER(PickUpAcidBarrel) {
+    type.Field("logic", &PickUpAcidBarrel::logic);
+    type.Method("EnableLogic", &PickUpAcidBarrel::EnableLogic);
+    type.Method("PickUp", &PickUpAcidBarrel::PickUp);
+    type.Method("EnableActionButton", &PickUpAcidBarrel::EnableActionButton);
+}
+
+// --- the bag ---
+
+void PickUpBodyBag::OnEnable() { EventManager::ActivateAllPickUpLogic.Subscribe(this, &PickUpBodyBag::EnableLogic); }
+void PickUpBodyBag::OnDisable() {
+    EventManager::ActivateAllPickUpLogic.Unsubscribe(this, &PickUpBodyBag::EnableLogic);
+}
+
+void PickUpBodyBag::EnableLogic(bool isEnable) {
+    if (logic) logic->SetActive(isEnable);
+}
+
+void PickUpBodyBag::PickUp() { EventManager::PickUpBodyBag.Raise(&gameObject()); }
+
+void PickUpBodyBag::EnableActionButton(bool isEnable) { EventManager::ActivateActionButton.Raise(isEnable); }
+
+// --- the barrel ---
+
+void PickUpAcidBarrel::OnEnable() {
+    EventManager::ActivateAllPickUpLogic.Subscribe(this, &PickUpAcidBarrel::EnableLogic);
+}
+void PickUpAcidBarrel::OnDisable() {
+    EventManager::ActivateAllPickUpLogic.Unsubscribe(this, &PickUpAcidBarrel::EnableLogic);
+}
+
+void PickUpAcidBarrel::EnableLogic(bool isEnable) {
+    if (logic) logic->SetActive(isEnable);
+}
+
+void PickUpAcidBarrel::PickUp() { EventManager::PickUpAcidBarrel.Raise(&gameObject()); }
+
+void PickUpAcidBarrel::EnableActionButton(bool isEnable) { EventManager::ActivateActionButton.Raise(isEnable); }
+
+} // namespace hp
