@@ -230,7 +230,8 @@ public:
     test::ContentRootScope content_{HALLPASS_CONTENT_DIR};
 };
 
-// Every id the game's code asks for has a panel that fills the canvas and carries a title.
+// Every id the game's code asks for has a panel that fills the canvas and carries a title (the skip fade is a
+// black picture and nothing else).
 TEST_F(GamePanelsTest, EveryPanelTheCodeAsksForShowsOverTheCanvas) {
     for (const char* id : kIds) {
         SCOPED_TRACE(id);
@@ -244,7 +245,9 @@ TEST_F(GamePanelsTest, EveryPanelTheCodeAsksForShowsOverTheCanvas) {
         ASSERT_NE(rect, nullptr);
         EXPECT_EQ(rect->screenRect().size(), Canvas::screenSize()) << "full screen";
         EXPECT_NE(panel->GetComponent<Image>(), nullptr);
-        EXPECT_NE(panel->GetComponentInChildren<Text>(), nullptr);
+        if (std::string(id) != "FadeSkipTime") {
+            EXPECT_NE(panel->GetComponentInChildren<Text>(), nullptr);
+        }
         panels->HideLastPanel();
     }
 }

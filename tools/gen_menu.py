@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Writes the scenes around the levels and the panels they share:
+
+  content/scenes/startup.json        build index 0: save loading, settings, the audio manager and the
+                                     scene loader with its loading screen
+  content/scenes/menu.json           build index 1: level select, tutorial, settings, quit
+  content/scenes/ending.json         build index 4
+  content/templates/SettingsPanel.json   volumes, quality, mute, save
+  content/templates/SchoolClock.json     the day-and-time and part-of-day labels and the skip button
+
+Run it again after changing the layout; the files are what the game loads.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+LEVELS = 10
+INK = [0.96, 0.96, 0.98, 1]
+PANEL = [0.16, 0.18, 0.26, 1]
+BUTTON = [0.30, 0.45, 0.78, 1]
+GREY = [0.45, 0.45, 0.52, 1]
+GO = [0.25, 0.70, 0.35, 1]
+# The disposal marks on a level button, in the order of GameData's arrays.
+MARKS = [("Dumpster", "dumpsterCheck", [0.35, 0.80, 0.35, 1], "dumpster"),
+         ("Sewers", "sewersCheck", [0.35, 0.65, 0.95, 1], "sewers"),
+         ("Ground", "groundCheck", [0.80, 0.58, 0.32, 1], "ground hole")]
+
+
+# --- building blocks ---
+
+def rect(size=None, pos=(0, 0), anchor=(0.5, 0.5), pivot=None, stretch=None):
+    """A RectTransform: fixed size at an anchor point, or stretched between two anchors."""
+    if stretch:
+        r = {"type": "RectTransform", "anchorMin": list(stretch[0]), "anchorMax": list(stretch[1]),
+             "sizeDelta": [0, 0]}
+    else:
+        r = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+             "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+FULL = ((0, 0), (1, 1))
+
+
+def label(name, text, size, stretch=FULL, align="MiddleCenter", color=INK, extra=None):
+    comps = [rect(stretch=stretch),
+             {"type": "Text", "text": text, "fontSize": size, "alignment": align, "color": color,
+              "raycastTarget": False}]
+    return {"name": name, "components": comps + (extra or [])}
+
+
+def button(name, text, size, pos, color=BUTTON, anchor=(0.5, 0.5), on_click=None, extra=None,
+           font=48, children=None):
+    b = {"type": "Button"}
+    if on_click:
+        b["onClick"] = on_click
+    return {"name": name,
+            "components": [rect(size, pos, anchor), {"type": "Image", "sprite": "RoundedRect", "color": color}, b]
+            + (extra or []),
+            "children": [label("Label", text, font)] + (children or [])}
+
+
+def click_sound():
+    return {"type": "PlaySound", "soundID": "ButtonSound"}
+
+
+def show_panel(panel_id, behaviour="KEEP_PREVIOUS"):
+    return {"type": "ShowPanel", "PanelId": panel_id, "Behaviour": behaviour}
+
+
+def camera():
+    return {"name": "Main Camera", "tag": "MainCamera",
+            "transform": {"position": [0, 1.6, -10]},
+            "components": [{"type": "Camera", "backgroundColor": [0.10, 0.11, 0.16, 1]},
+                           {"type": "CameraSettings"}]}
+
+
+def scene_settings():
+    """What every scene around the levels carries: the stored volumes, and the mute's controller."""
+    return {"name": "Settings",
+            "components": [{"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"},
+                           {"type": "SoundController"}]}
+
+
+def canvas(name, children, order=0):
+    return {"name": name,
+            "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                            "sortingOrder": order}],
+            "children": children}
+
+
+def panels(templates):
+    """The scene's panel stack; last among the canvas's children, so that panels cover the rest."""
+    return {"name": "Panels",
+            "components": [rect(stretch=FULL), {"type": "ObjectPool", "templates": templates},
+                           {"type": "PanelManager"}]}
+
+
+def write(path, doc):
+    with open(os.path.join(ROOT, path), "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+# --- start-up ---
+
+def startup():
+    loading = {
+        "name": "SceneLoader",
+        "components": [
+            {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 100},
+            {"type": "SceneLoader", "progressBar": {"ref": "SceneLoader/ProgressBar"},
+             "progressText": {"ref": "SceneLoader/ProgressBar/Percent"},
+             "backgroundFade": {"ref": "SceneLoader/LoadingPicture"}}],
+        "children": [
+            {"name": "LoadingPicture", "active": False,
+             "components": [rect(stretch=FULL), {"type": "Image", "color": [1, 1, 1, 1]}]},
+            {"name": "ProgressBar", "active": False,
+             "components": [rect((1200, 48), (0, 140), (0.5, 0)),
+                            {"type": "Image", "sprite": "RoundedRect", "color": [0.80, 0.82, 0.88, 1],
+                             "raycastTarget": False},
+                            {"type": "Slider", "interactable": False, "minValue": 0, "maxValue": 1, "value": 0,
+                             "fillRect": {"ref": "SceneLoader/ProgressBar/Fill"}}],
+             "children": [
+                 {"name": "Fill",
+                  "components": [rect(stretch=((0, 0), (0, 1))),
+                                 {"type": "Image", "sprite": "RoundedRect", "color": [0.30, 0.45, 0.78, 1],
+                                  "raycastTarget": False}]},
+                 label("Percent", "0%", 44, stretch=((0, 1), (1, 1)), color=[0.16, 0.18, 0.26, 1],
+                       extra=[]),
+                 label("Loading", "Loading...", 44, stretch=((0, 2.2), (1, 3.2)), color=[0.16, 0.18, 0.26, 1]),
+             ]},
+        ]}
+    # The percentage sits just above the bar.
+    pct = loading["children"][1]["children"][1]["components"][0]
+    pct.update({"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 0], "sizeDelta": [0, 60],
+                "anchoredPosition": [0, 8]})
+    load_text = loading["children"][1]["children"][2]["components"][0]
+    load_text.update({"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 0], "sizeDelta": [0, 60],
+                      "anchoredPosition": [0, 80]})
+    write("scenes/startup.json", {"objects": [
+        # The save comes first: the settings apply what it holds.
+        {"name": "StartUp",
+         "components": [{"type": "DataLoader"},
+                        {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"}]},
+        {"template": "AudioManager"},
+        loading,
+    ]})
+
+
+# --- the menu ---
+
+def level_button(i):
+    col, row = i % 5, i // 5
+    pos = [(col - 2) * 330, 150 - row * 230]
+    path = "Menu/LevelSelect/Level_%d" % (i + 1)
+    marks = []
+    for k, (name, _, color, _) in enumerate(MARKS):
+        marks.append({"name": name, "active": False,
+                      "components": [rect((44, 44), ((k - 1) * 60, 34), (0.5, 0)),
+                                     {"type": "Image", "sprite": "Check", "color": color, "raycastTarget": False}]})
+    settings = {"type": "LevelSettings", "level": i}
+    for name, field, _, _ in MARKS:
+        settings[field] = {"ref": path + "/Marks/" + name}
+    b = button("Level_%d" % (i + 1), "Day %d" % (i + 1), (290, 190), pos, font=52,
+               extra=[settings, click_sound(), show_panel("LoadSceneWindow")],
+               children=[{"name": "Marks", "components": [rect(stretch=FULL)], "children": marks}])
+    # The day's name sits in the upper part, the marks below it.
+    b["children"][0]["components"][0].update({"anchorMin": [0, 0.45], "anchorMax": [1, 1]})
+    return b
+
+
+def legend():
+    items = []
+    for k, (name, _, color, text) in enumerate(MARKS):
+        x = (k - 1) * 360
+        items.append({"name": name, "components": [rect((44, 44), (x - 110, 0))],
+                      "children": []})
+        items[-1]["components"].append({"type": "Image", "sprite": "Check", "color": color, "raycastTarget": False})
+        items.append(label(name + "Text", text, 36, align="MiddleLeft"))
+        items[-1]["components"][0] = rect((240, 50), (x + 30, 0))
+    return {"name": "Legend", "components": [rect((1200, 60), (0, -250))], "children": items}
+
+
+def menu():
+    level_select = {"name": "LevelSelect", "components": [rect(stretch=FULL)],
+                    "children": [level_button(i) for i in range(LEVELS)]}
+    bottom = [
+        button("Tutorial", "Tutorial", (340, 120), (-540, 110), anchor=(0.5, 0), color=GO,
+               extra=[{"type": "LoadTutorial"}, click_sound(), show_panel("LoadSceneWindow")]),
+        button("SettingsButton", "Settings", (340, 120), (-180, 110), anchor=(0.5, 0),
+               extra=[click_sound(), show_panel("SettingsPanel")]),
+        # The shop's button goes here once the shop panel exists.
+        {"name": "ShopSlot", "components": [rect((340, 120), (180, 110), (0.5, 0))]},
+        button("Quit", "Quit", (340, 120), (540, 110), anchor=(0.5, 0), color=GREY,
+               on_click=[{"target": {"ref": "Menu/Quit"}, "method": "Quit"}],
+               extra=[{"type": "QuitGame"}]),
+    ]
+    for b in bottom:
+        if b["components"][0]["type"] == "RectTransform":
+            b["components"][0]["pivot"] = [0.5, 0.5]
+    children = [
+        {"name": "Background", "components": [rect(stretch=FULL), {"type": "Image", "color": [0.10, 0.11, 0.16, 1]}]},
+        label("Title", "Hallpass", 110, stretch=((0, 0.82), (1, 0.97))),
+        label("Subtitle", "Pick a day", 48, stretch=((0, 0.74), (1, 0.82)), color=[0.75, 0.78, 0.86, 1]),
+        level_select,
+        legend(),
+        # The completion percentage and the ending's button go here.
+        {"name": "CompletionSlot", "components": [rect((600, 80), (-40, -40), (1, 1), pivot=(1, 1))]},
+    ] + bottom + [panels(["LoadSceneWindow", "SettingsPanel"])]
+    write("scenes/menu.json", {"objects": [
+        camera(),
+        scene_settings(),
+        {"template": "AudioManager"},
+        canvas("Menu", children),
+    ]})
+
+
+# --- the ending ---
+
+def ending():
+    children = [
+        {"name": "Background", "components": [rect(stretch=FULL), {"type": "Image", "color": [0.08, 0.08, 0.12, 1]}]},
+        label("Title", "The bell rings for the last time", 80, stretch=((0, 0.62), (1, 0.8))),
+        label("Text", "Every day is done, and the school never found out.", 48,
+              stretch=((0, 0.48), (1, 0.6)), color=[0.75, 0.78, 0.86, 1]),
+        button("ToMenu", "Back to the menu", (560, 130), (0, 180), anchor=(0.5, 0), color=BUTTON,
+               on_click=[{"target": {"ref": "Ending/ToMenu"}, "method": "LoadScene"}],
+               extra=[{"type": "LoadSceneByIndex", "sceneIndex": 1}]),
+        panels([]),
+    ]
+    write("scenes/ending.json", {"objects": [
+        camera(),
+        scene_settings(),
+        {"template": "AudioManager"},
+        canvas("Ending", children),
+    ]})
+
+
+# --- the settings panel ---
+
+def slider_row(name, text, y, method):
+    return {"name": name, "components": [rect((820, 90), (0, y))],
+            "children": [
+                label("Label", text, 44, stretch=((0, 0), (0.3, 1)), align="MiddleLeft"),
+                {"name": "Slider",
+                 "components": [
+                     {"type": "RectTransform", "anchorMin": [0.32, 0.3], "anchorMax": [1, 0.7], "sizeDelta": [0, 0]},
+                     {"type": "Image", "sprite": "RoundedRect", "color": [0.30, 0.32, 0.40, 1]},
+                     {"type": "Slider", "minValue": -80, "maxValue": 0, "value": 0,
+                      "fillRect": {"ref": "Window/%s/Slider/Fill" % name},
+                      "handleRect": {"ref": "Window/%s/Slider/Handle" % name},
+                      "onValueChanged": [{"target": {"ref": "."}, "method": method}]}],
+                 "children": [
+                     {"name": "Fill", "components": [rect(stretch=((0, 0), (0, 1))),
+                                                     {"type": "Image", "sprite": "RoundedRect", "color": BUTTON,
+                                                      "raycastTarget": False}]},
+                     {"name": "Handle", "components": [
+                         {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "sizeDelta": [56, 56]},
+                         {"type": "Image", "sprite": "Circle", "color": INK, "raycastTarget": False}]},
+                 ]},
+            ]}
+
+
+def settings_panel():
+    quality = {"name": "Quality", "components": [rect((820, 90), (0, -90))],
+               "children": [
+                   label("Label", "Quality", 44, stretch=((0, 0), (0.3, 1)), align="MiddleLeft"),
+                   {"name": "Dropdown",
+                    "components": [
+                        {"type": "RectTransform", "anchorMin": [0.32, 0.05], "anchorMax": [1, 0.95], "sizeDelta": [0, 0]},
+                        {"type": "Image", "sprite": "RoundedRect", "color": [0.30, 0.32, 0.40, 1]},
+                        {"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 1,
+                         "captionText": {"ref": "Window/Quality/Dropdown/Caption"},
+                         "onValueChanged": [{"target": {"ref": "."}, "method": "SetQuality"}]}],
+                    "children": [label("Caption", "Medium", 44)]},
+               ]}
+    mute = button("Mute", "", (260, 110), (-280, -230), color=GREY,
+                  extra=[{"type": "MuteButton", "soundOn": {"ref": "Window/Mute/SoundOn"},
+                          "soundOff": {"ref": "Window/Mute/SoundOff"}}],
+                  children=[label("SoundOn", "Sound on", 40), label("SoundOff", "Muted", 40)])
+    mute["children"] = mute["children"][1:]  # the icons are the labels
+    save = button("Save", "Save", (260, 110), (0, -230), color=GO,
+                  on_click=[{"target": {"ref": "Window/Save"}, "method": "Save"}],
+                  extra=[{"type": "DataSave"}, click_sound()])
+    close = button("Close", "Close", (260, 110), (280, -230), color=GREY,
+                   extra=[click_sound(), {"type": "HidePanel"}])
+    window = {"name": "Window",
+              "components": [rect((1000, 820), (0, 0)), {"type": "Image", "sprite": "RoundedRect", "color": PANEL}],
+              "children": [
+                  label("Title", "Settings", 72, stretch=((0, 0.84), (1, 0.98))),
+                  slider_row("Master", "Master", 220, "SetMasterVolume"),
+                  slider_row("Music", "Music", 110, "SetMusicVolume"),
+                  slider_row("Effects", "Effects", 0, "SetSFXVolume"),
+                  quality, mute, save, close,
+              ]}
+    write("templates/SettingsPanel.json", {
+        "name": "SettingsPanel",
+        "components": [
+            rect(stretch=FULL), {"type": "Image", "color": [0.05, 0.05, 0.1, 0.7]},
+            {"type": "SettingsMenu", "audioMixer": "Main", "controllerAudioMixer": "Controller",
+             "sliderMaster": {"ref": "Window/Master/Slider"}, "sliderMusic": {"ref": "Window/Music/Slider"},
+             "sliderSFX": {"ref": "Window/Effects/Slider"}, "qualityDropdown": {"ref": "Window/Quality/Dropdown"}},
+            # The mute button finds the scene's controller; the panel brings one, so every scene that shows
+            # the settings can mute.
+            {"type": "SoundController"},
+        ],
+        "children": [window]})
+
+
+# --- the clock of the heads-up display ---
+
+def school_clock():
+    skip_button = button("Button", "Skip lesson", (300, 90), (0, 0), color=BUTTON, font=40,
+                         on_click=[{"target": {"ref": "Skip"}, "method": "CallPanel"}])
+    skip_button["active"] = False
+    shadow = [0, 0, 0, 0.45]
+    write("templates/SchoolClock.json", {
+        "name": "SchoolClock",
+        "components": [rect((700, 260), (0, -20), (0.5, 1), pivot=(0.5, 1))],
+        "children": [
+            {"name": "Backdrop", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0.45], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image", "sprite": "RoundedRect", "color": shadow, "raycastTarget": False}]},
+            label("Time", "Day: 1 Time: 7:00", 48, stretch=((0, 0.72), (1, 1)), extra=[{"type": "DisplayTime"}]),
+            label("Schedule", "Morning", 40, stretch=((0, 0.45), (1, 0.72)), color=[0.95, 0.85, 0.45, 1],
+                  extra=[{"type": "DisplaySchedule"}]),
+            {"name": "Skip",
+             "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.4], "sizeDelta": [0, 0]},
+                            {"type": "CallSkipTimePanel", "logic": {"ref": "Skip/Button"}}],
+             "children": [skip_button]},
+        ]})
+
+
+if __name__ == "__main__":
+    startup()
+    menu()
+    ending()
+    settings_panel()
+    school_clock()
