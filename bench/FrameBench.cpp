@@ -87,6 +87,8 @@ constexpr FigureMapping kMappings[] = {
     {"sandbox_frame_ms_quality_", nullptr, 1.0, "ms", true},
     {"sight_ms_per_frame_", nullptr, 1.0, "ms", true},
     {"sight_200_vs_40", nullptr, 1.0, "ratio"},
+    {"shop_hat_page_ms", nullptr, 1.0, "ms"},
+    {"shop_hat_page_worst_ms", nullptr, 1.0, "ms"},
     {"ms_per_save", "save_game_ms", 1e3, "ms"},
     {"ms_per_load", "load_game_ms", 1e3, "ms"},
 };

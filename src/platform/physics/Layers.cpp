@@ -17,7 +17,7 @@ struct LayerName {
 };
 constexpr LayerName kLayerNames[] = {
     {0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"},     {5, "UI"},
-    {8, "Player"},  {9, "Character"},     {10, "Wall"},          {11, "Obstacle"},
+    {8, "Player"},  {9, "Character"},     {10, "Wall"},          {11, "Obstacle"},    {12, "MiniMap"},
 };
 
 std::array<std::string, 32>& Names() {
