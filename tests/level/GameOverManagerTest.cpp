@@ -5,10 +5,12 @@
 #include "level/LevelFlowScene.h"
 #include "platform/object/Math.h"
 #include "platform/time/Time.h"
+#include "perception/SuspiciousnessBarManager.h"
 #include "player/PlayerController.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,44 @@ TYPED_TEST(GameOverManagerTest, DiscoveryShowsThePanelFiveSecondsLater) {
     this->tw.RunFor(6.f);
     EXPECT_EQ(this->pool->transform().childCount(), 1);
     this->ExpectClockStopped();
+}
+
+// The game's own causes: the clock reaching 19:00, and a full suspicion meter, which raises game over on
+// every frame a watcher keeps reacting. Each ends the level once, with one panel.
+class GameOverCausesTest : public GameOverManagerTest<GameOverManager> {};
+
+TEST_F(GameOverCausesTest, TheEndOfTheDayAndAFullMeterEndTheLevelOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> cause;
+    };
+    Slider* bar = nullptr;
+    const Case cases[] = {
+        {"the clock at 19:00", [&] { clock->SetTime(19 * 3600 - 1); }},
+        {"a full suspicion meter",
+         [&] {
+             bar = tw.Create("SuspicionBar").AddComponent<Slider>();
+             bar->SetValue(0.999f);
+             tw.Create("Suspicion").AddComponent<SuspiciousnessBarManager>()->progressBar = bar;
+             EventManager::PlayerActSuspicious.Raise(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->isActivated = false;
+        while (panels->AnyPanelShowing()) panels->HideLastPanel();
+        audio->Play("MainMusic");
+        clock->Stop(false);
+        input.heard.clear();
+
+        c.cause();
+        tw.RunFor(2.f);
+        EXPECT_EQ(Showing(), std::vector<std::string>{"GameOver"});
+        EXPECT_TRUE(IsPlaying("GameOverMusic"));
+        EXPECT_EQ(input.heard, std::vector<bool>{false}) << "one game over, however often it is raised";
+        ExpectPivotAt({3.f, 0.f, 4.f});
+    }
+    EXPECT_GE(bar->value(), 1.f);
 }
 
 } // namespace
