@@ -9,6 +9,7 @@
   MiniMap (the minimap's image), MiniMapCamera (draws it from above the player), MiniMapIcon (a marker
   for a character, on the "MiniMap" layer that only the minimap camera draws) and SpeedLines (the
   overlay the player's attack shows).
+- content/templates/ShopButton.json: the menu's button that opens the shop (panel id "ShopPanel").
 - content/templates/ShopPanel.json: the appearance shop: a preview of the look (a camera on a PlayerLook,
   far from the menu's own things, drawn into the "ShopPreview" texture), the four pages of items with
   their preview and equip buttons, page tabs, reset and close.
@@ -280,6 +281,15 @@ def shop():
     }
 
 
+def shop_button():
+    return {"name": "ShopButton",
+            "components": [rect((0.5, 0.5), (0.5, 0.5), size=(340, 120)),
+                           {"type": "Image", "sprite": "RoundedRect", "color": [0.78, 0.42, 0.62, 1]},
+                           {"type": "Button"}, {"type": "PlaySound", "soundID": "ButtonSound"},
+                           {"type": "ShowPanel", "PanelId": "ShopPanel", "Behaviour": "KEEP_PREVIOUS"}],
+            "children": [label("Label", "Shop", 48, (0.96, 0.96, 0.98, 1))]}
+
+
 # --- HUD pieces ---
 
 def pause_button():
@@ -362,6 +372,7 @@ def write(name, obj):
 if __name__ == "__main__":
     write("PlayerLook", look())
     write("ShopPanel", shop())
+    write("ShopButton", shop_button())
     write("PauseButton", pause_button())
     write("PausePanel", pause_panel())
     write("MiniMap", minimap())
