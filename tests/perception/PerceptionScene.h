@@ -94,12 +94,15 @@ public:
         return *cone;
     }
 
-    /// The player: a PlayerController on the root and the sight target on a tagged child with a box.
+    /// The player: a PlayerController (not running) on the root and the sight target on a tagged child with a box.
     PlayerController& MakePlayer(const Vector3& position = Vector3(0.f, 0.f, -20.f)) {
         GameObject& root = tw.Create("Player");
         root.tag = "Player";
         root.transform().SetPosition(position);
         auto* controller = root.AddComponent<PlayerController>();
+        // Sight reads only the controller's `state`, which these tests set themselves: the machine is kept
+        // from running its first frame, which would enter idle over the state set.
+        controller->SetEnabled(false);
         GameObject& sight = tw.Create("SightTarget", &root.transform());
         sight.tag = "Player";
         sight.transform().SetLocalPosition({0.f, 0.9f, 0.f});

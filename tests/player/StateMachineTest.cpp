@@ -41,6 +41,7 @@ TEST(StateMachineTest, SwitchExitsThenEntersAndNestedSwitchesRunAtOnce) {
     journal.clear();
     test::TestWorld tw;
     auto* pc = tw.Create("Player").AddComponent<PlayerController>();
+    tw.Step(); // the controller's first frame enters idle
     pc->SwitchState(std::make_unique<NoteState>(*pc, "A"));
     tw.Step();
     // B's Enter switches to C at once: B is left (exited) before the outer switch returns.
