@@ -91,6 +91,8 @@ constexpr FigureMapping kMappings[] = {
     {"shop_hat_page_worst_ms", nullptr, 1.0, "ms"},
     {"ms_per_save", "save_game_ms", 1e3, "ms"},
     {"ms_per_load", "load_game_ms", 1e3, "ms"},
+    {"player_idle_ns_per_frame", "player_idle_frame", 1e9, "ns"},
+    {"player_idle_allocs_per_frame", "player_idle_allocations_per_frame", 1.0, "count"},
 };
 
 /// Keeps the figures of each run for the summary lines. With repetitions only the median counts.
