@@ -8,6 +8,7 @@
 #include "player/ButtonInfo.h"
 #include "player/PickUpWeaponEvent.h"
 #include "player/PlayerStates.h"
+#include "platform/object/Math.h"
 
 #include <cmath>
 
@@ -127,6 +128,29 @@ TEST(PlayerControllerTest, AnAttackKillsAtOnceAndHoldsThePlayerBehindTheVictimFo
     EXPECT_EQ(s.controller->state, PlayerState::IDLE) << "a second later";
     EXPECT_FALSE(s.controller->noiseFX->activeSelf());
     EXPECT_EQ(speedLines.values, (std::vector<bool>{true, false}));
+}
+
+TEST(PlayerControllerTest, AWitnessFromItsTemplateSeesThePlayerItselfAttacking) {
+    // The player's own capsule must not stand between a watcher's eye and the player's sight target.
+    PlayerScene s;
+    Character& victim = s.Student({0.f, 0.f, 0.5f});
+    GameObject* witness = Template("Student").Instantiate(Vector3(0.f, 0.f, 2.5f), math::Euler({0.f, 180.f, 0.f}));
+    ASSERT_NE(witness, nullptr);
+    s.tw.RunFor(3.2f);
+    std::vector<GameObject*> discovered;
+    struct Listener {
+        std::vector<GameObject*>* out;
+        void On(GameObject* go) { out->push_back(go); }
+    } listener{&discovered};
+    EventManager::DiscoveredCrimeObject.Subscribe(&listener, &Listener::On);
+    s.controller->WeaponPickedUp(0);
+    s.tw.Step();
+    ASSERT_EQ(s.controller->Target(), &victim.gameObject()) << "the nearer of the two";
+    AttackButton::AttackButtonPressed.Raise();
+    s.tw.RunFor(0.5f);
+    EventManager::DiscoveredCrimeObject.Unsubscribe(&listener, &Listener::On);
+    ASSERT_FALSE(discovered.empty());
+    EXPECT_EQ(discovered[0]->name, "SightTarget") << "the attacking player, listed before the body";
 }
 
 TEST(PlayerControllerTest, AWeaponPickUpWhileCarryingABagDropsItAtThePlayersFeetReArmed) {
