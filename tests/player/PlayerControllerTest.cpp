@@ -4,7 +4,10 @@
 #include "player/PlayerScene.h"
 
 #include "evidence/PickUpBody.h"
+#include "core/RingPools.h"
+#include "evidence/FadeScreenDismemberment.h"
 #include "evidence/PickUpBodyBag.h"
+#include "platform/packages/ActionTrigger.h"
 #include "player/ButtonInfo.h"
 #include "player/PickUpWeaponEvent.h"
 #include "player/PlayerStates.h"
@@ -16,6 +19,11 @@ namespace hp {
 namespace {
 
 using test::PlayerScene;
+
+void SetField(Component& c, const char* field, const Json& value) {
+    FieldReader reader("test", c.gameObject().name);
+    Registry::Find(c)->FindField(field)->read(c, value, reader);
+}
 
 /// A bag as the pool hands one out: under a pool object, with its pick-up trigger (already switched off
 /// by its own action, as the level does when the player takes it).
@@ -300,6 +308,57 @@ TEST(PlayerControllerTest, TheGroundHoleTakesTheCarriedBodyAtOnceAndThePlayerSta
     EXPECT_EQ(s.controller->state, PlayerState::IDLE);
     EXPECT_FALSE(s.movement->lockMovement);
     EXPECT_EQ(hole.values, (std::vector<bool>{true, false}));
+}
+
+TEST(PlayerControllerTest, ADismembermentCutsTheCurrentBodyByTheToolHeldAndItsBagIsCarriedFromItsTrigger) {
+    enum class Tool { None, Tools, Acid };
+    for (const Tool tool : {Tool::None, Tool::Tools, Tool::Acid}) {
+        SCOPED_TRACE(tool == Tool::None ? "no tool" : tool == Tool::Tools ? "tools" : "acid");
+        PlayerScene s;
+        GameObject& pools = s.tw.Create("Pools");
+        SetField(*pools.AddComponent<BodyBagPool>(), "bodyBag", "BodyBag");
+        SetField(*pools.AddComponent<AcidBarrelPool>(), "acidBarrel", "AcidBarrel");
+        Character& victim = s.Student({1.f, 0.f, 1.f});
+        s.tw.Step();
+        if (tool == Tool::Tools) hp::GetTools::DismembermentToolsPickedUp.Raise();
+        if (tool == Tool::Acid) hp::GetAcid::AcidPickedUp.Raise();
+        victim.OnDieMurder(0);
+        victim.GetComponentInChildren<PickUpBody>()->SetCurrentBody();
+        std::vector<GameObject*> pieces;
+        struct Listener {
+            std::vector<GameObject*>* out;
+            void On(GameObject* go) { out->push_back(go); }
+        } listener{&pieces};
+        EventManager::BodyBagInstantiated.Subscribe(&listener, &Listener::On);
+        FadeScreenDismemberment::DismemberBodyPressed.Raise(); // the fade is at full black
+        EventManager::BodyBagInstantiated.Unsubscribe(&listener, &Listener::On);
+
+        EXPECT_EQ(pieces.size(), tool == Tool::Tools ? 2u : tool == Tool::Acid ? 1u : 0u);
+        EXPECT_EQ(victim.gameObject().activeSelf(), tool == Tool::None) << "the body goes with the cut";
+        EXPECT_EQ(s.controller->state, PlayerState::IDLE) << "the state does not change";
+        if (pieces.empty()) continue;
+
+        // The piece's own trigger: the player steps in and takes it up.
+        GameObject& piece = *pieces[0];
+        s.player->transform().SetPosition(piece.transform().position());
+        s.tw.Step(3);
+        auto* trigger = piece.GetComponentInChildren<ActionTrigger>();
+        ASSERT_NE(trigger, nullptr);
+        ASSERT_TRUE(trigger->playerInside());
+        trigger->StartAction();
+        ASSERT_EQ(s.controller->state, PlayerState::CARRYBODYBAG);
+        EXPECT_FALSE(trigger->gameObject().activeSelf()) << "its action switched it off";
+        s.player->transform().SetPosition({-3.f, 0.f, 4.f});
+        s.tw.Step(3);
+        const Vector3 carried = piece.transform().position();
+        PutDownBagButton::PutDownBodyBagAction.Raise();
+        EXPECT_EQ(s.controller->state, PlayerState::IDLE);
+        EXPECT_TRUE(trigger->gameObject().activeSelf()) << "put down, it can be taken up again";
+        EXPECT_EQ(piece.transform().parent(), nullptr);
+        EXPECT_FLOAT_EQ(piece.transform().position().x, carried.x);
+        EXPECT_FLOAT_EQ(piece.transform().position().y, s.PlayerAt().y);
+        EXPECT_FLOAT_EQ(piece.transform().position().z, carried.z);
+    }
 }
 
 TEST(PlayerControllerTest, OnlyTimedStatesLeaveByThemselvesAndButtonsRefuseOutsideTheirStates) {
