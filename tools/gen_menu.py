@@ -208,8 +208,9 @@ def menu():
         label("Subtitle", "Pick a day", 48, stretch=((0, 0.74), (1, 0.82)), color=[0.75, 0.78, 0.86, 1]),
         level_select,
         legend(),
-        # The completion percentage and the ending's button go here.
-        {"name": "CompletionSlot", "components": [rect((600, 80), (-40, -40), (1, 1), pivot=(1, 1))]},
+        # The completion percentage and the ending's button.
+        {"name": "CompletionSlot", "components": [rect((600, 80), (-40, -40), (1, 1), pivot=(1, 1))],
+         "children": [{"template": "GameCompletion"}]},
     ] + bottom + [panels(["LoadSceneWindow", "SettingsPanel"])]
     write("scenes/menu.json", {"objects": [
         camera(),
