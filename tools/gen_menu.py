@@ -147,6 +147,7 @@ def startup():
          "components": [{"type": "DataLoader"},
                         {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"}]},
         {"template": "AudioManager"},
+        {"template": "AppRating"},
         loading,
     ]})
 
@@ -290,7 +291,7 @@ def settings_panel():
     close = button("Close", "Close", (260, 110), (280, -230), color=GREY,
                    extra=[click_sound(), {"type": "HidePanel"}])
     window = {"name": "Window",
-              "components": [rect((1000, 820), (0, 0)), {"type": "Image", "sprite": "RoundedRect", "color": PANEL}],
+              "components": [rect((1000, 740), (0, 30)), {"type": "Image", "sprite": "RoundedRect", "color": PANEL}],
               "children": [
                   label("Title", "Settings", 72, stretch=((0, 0.84), (1, 0.98))),
                   slider_row("Master", "Master", 220, "SetMasterVolume"),
