@@ -291,6 +291,9 @@ managers = {"name": "Managers", "children": [
         "_principalOffice": {"ref": M["_principalOffice"][0]}}]},
     {"name": "MaidLocations", "components": [dict({"type": "MaidLocationManager"}, **{
         f: refs(f) for f in ("_job_1", "_job_2", "_job_3", "_cleaning_1", "_cleaning_2", "_cleaning_3")})]},
+    # Switches on the level picked in the menu, 2 s after the scene starts.
+    {"name": "LevelManager", "components": [
+        {"type": "LevelManager", "level": [{"ref": f"Levels/Level_{i + 1}"} for i in range(10)]}]},
 ]}
 
 # --- who is at school on each level ---------------------------------------------------------------------

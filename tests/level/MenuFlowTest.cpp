@@ -164,6 +164,13 @@ TEST_F(MenuFlowTest, StartUpReachesTheMenuAndTheLoadButtonStartsThePickedLevel) 
     EXPECT_EQ(tw.world.Find("Menu"), nullptr) << "the menu was unloaded";
     // The persistent parts came along, once each.
     EXPECT_EQ(tw.world.FindObjectsOfType<SceneLoader>().size(), 1u);
+    // The level manager starts the picked day 2 s in.
+    GameObject* levels = tw.world.Find("Levels");
+    ASSERT_NE(levels, nullptr);
+    EXPECT_FALSE(levels->transform().Find("Level_1")->gameObject().activeSelf());
+    tw.RunFor(2.1f);
+    EXPECT_TRUE(levels->transform().Find("Level_1")->gameObject().activeSelf());
+    EXPECT_FALSE(levels->transform().Find("Level_2")->gameObject().activeSelf());
 
     // And back: the loader reloads the level scene on request, and loads the menu by index.
     SceneLoader::Instance()->LoadSceneByIndex(1);
