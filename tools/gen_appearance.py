@@ -10,6 +10,9 @@
   for a character, on the "MiniMap" layer that only the minimap camera draws) and SpeedLines (the
   overlay the player's attack shows).
 - content/templates/ShopButton.json: the menu's button that opens the shop (panel id "ShopPanel").
+- RatePanel (the rating prompt: rate opens the store page, marks the game rated and saves; later closes
+  it) and StoreLinks (the menu's "rate us" and video buttons). The store address is empty here: the
+  desktop has no store, and an empty address opens nothing.
 - content/templates/ShopPanel.json: the appearance shop: a preview of the look (a camera on a PlayerLook,
   far from the menu's own things, drawn into the "ShopPreview" texture), the four pages of items with
   their preview and equip buttons, page tabs, reset and close.
@@ -361,6 +364,45 @@ def speed_lines():
                           "children": streaks}]}
 
 
+# --- store links ---
+
+STORE_PAGE = ""  # the desktop build has no store
+VIDEO_CHANNEL = ""  # set where the game has a channel to show
+
+
+def rate_panel():
+    return {"name": "RatePanel",
+            "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.6]}],
+            "children": [{"name": "Window",
+                          "components": [rect((0.5, 0.5), (0.5, 0.5), size=(900, 480)),
+                                         {"type": "Image", "sprite": "RoundedRect", "color": [0.16, 0.18, 0.28, 0.97]},
+                                         {"type": "AnimateUIOnStart"},
+                                         {"type": "RateManager", "GooglePlayLink": STORE_PAGE}],
+                          "children": [
+                              {"name": "Message", "components": [rect((0.05, 0.5), (0.95, 0.92)),
+                                                                 {"type": "Text", "text": "Enjoying the school day? Rate the game!",
+                                                                  "fontSize": 48, "alignment": "MiddleCenter",
+                                                                  "raycastTarget": False}]},
+                              button("Rate", rect((0.3, 0.22), (0.3, 0.22), size=(340, 120)), "Rate", 48,
+                                     [{"target": ref("Window"), "component": "RateManager", "method": "Rate"}],
+                                     color=(0.25, 0.55, 0.35, 1), extra=[{"type": "HidePanel"}]),
+                              button("Later", rect((0.7, 0.22), (0.7, 0.22), size=(340, 120)), "Later", 48, [],
+                                     extra=[{"type": "HidePanel"}]),
+                          ]}]}
+
+
+def store_links():
+    return {"name": "StoreLinks",
+            "components": [rect((1, 0), (1, 0), pos=(-40, 40), size=(300, 270), pivot=(1, 0)),
+                           {"type": "LinkManager", "storePage": STORE_PAGE, "videoChannel": VIDEO_CHANNEL}],
+            "children": [
+                button("RateUs", rect((0.5, 1), (0.5, 1), size=(300, 120), pivot=(0.5, 1)), "Rate us", 44,
+                       [{"target": ref("."), "component": "LinkManager", "method": "Rate_Us"}]),
+                button("Videos", rect((0.5, 0), (0.5, 0), size=(300, 120), pivot=(0.5, 0)), "Videos", 44,
+                       [{"target": ref("."), "component": "LinkManager", "method": "Youtube"}]),
+            ]}
+
+
 def write(name, obj):
     path = os.path.join(ROOT, name + ".json")
     with open(path, "w") as f:
@@ -379,3 +421,5 @@ if __name__ == "__main__":
     write("MiniMapCamera", minimap_camera())
     write("MiniMapIcon", minimap_icon())
     write("SpeedLines", speed_lines())
+    write("RatePanel", rate_panel())
+    write("StoreLinks", store_links())

@@ -45,5 +45,26 @@ TEST(HudTemplatesTest, ThePauseButtonPausesBehindItsPanelAndResumeClosesIt) {
     EXPECT_FALSE(effect.activeSelf());
 }
 
+TEST(HudTemplatesTest, TheRatingPromptsRateButtonMarksTheGameRatedSavesAndCloses) {
+    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+    test::SaveFolderScope save;
+    test::TestWorld tw;
+    GameObject& canvas = tw.Create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& panels = tw.Create("Panels", &canvas.transform());
+    panels.AddComponent<ObjectPool>()->templates = {Template("RatePanel")};
+    auto* manager = panels.AddComponent<PanelManager>();
+    tw.Step();
+    manager->ShowPanel("RatePanel", PanelShowBehaviour::KEEP_PREVIOUS);
+    tw.RunFor(0.7f);
+    const std::string opened = Application::lastOpenedURL();
+    panels.transform().GetChild(0)->Find("Window/Rate")->gameObject().GetComponent<Button>()->Press();
+    EXPECT_FALSE(manager->AnyPanelShowing());
+    EXPECT_EQ(Application::lastOpenedURL(), opened) << "no store here: nothing opens";
+    GameData::gameRated = false;
+    GameData::LoadData();
+    EXPECT_TRUE(GameData::gameRated);
+}
+
 } // namespace
 } // namespace hp
