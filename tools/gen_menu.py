@@ -194,8 +194,8 @@ def menu():
                extra=[{"type": "LoadTutorial"}, click_sound(), show_panel("LoadSceneWindow")]),
         button("SettingsButton", "Settings", (340, 120), (-180, 110), anchor=(0.5, 0),
                extra=[click_sound(), show_panel("SettingsPanel")]),
-        # The shop's button goes here once the shop panel exists.
-        {"name": "ShopSlot", "components": [rect((340, 120), (180, 110), (0.5, 0))]},
+        {"name": "ShopSlot", "components": [rect((340, 120), (180, 110), (0.5, 0))],
+         "children": [{"template": "ShopButton"}]},
         button("Quit", "Quit", (340, 120), (540, 110), anchor=(0.5, 0), color=GREY,
                on_click=[{"target": {"ref": "Menu/Quit"}, "method": "Quit"}],
                extra=[{"type": "QuitGame"}]),
@@ -210,9 +210,9 @@ def menu():
         level_select,
         legend(),
         # The completion percentage and the ending's button.
-        {"name": "CompletionSlot", "components": [rect((600, 80), (-40, -40), (1, 1), pivot=(1, 1))],
+        {"name": "CompletionSlot", "components": [rect((760, 90), (-30, -30), (1, 1), pivot=(1, 1))],
          "children": [{"template": "GameCompletion"}]},
-    ] + bottom + [panels(["LoadSceneWindow", "SettingsPanel"])]
+    ] + bottom + [panels(["LoadSceneWindow", "SettingsPanel", "ShopPanel"])]
     write("scenes/menu.json", {"objects": [
         camera(),
         scene_settings(),

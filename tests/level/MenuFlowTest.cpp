@@ -141,6 +141,15 @@ TEST_F(MenuFlowTest, ALevelButtonOrTheTutorialChoosesWhatTheLoadWindowLoads) {
     Press("Menu/Panels/LoadSceneWindow/Window/Load");
     tw.Step(5);
     EXPECT_EQ(tw.world.activeScene().buildIndex(), 1);
+    Press("Menu/Panels/LoadSceneWindow/Window/Back");
+
+    // The other screens of the menu open over it.
+    Press("Menu/SettingsButton");
+    EXPECT_EQ(TopPanel(), "SettingsPanel");
+    tw.Step();
+    Press("Menu/Panels/SettingsPanel/Window/Close");
+    Press("Menu/ShopSlot/ShopButton");
+    EXPECT_EQ(TopPanel(), "ShopPanel");
 }
 
 // --- start-up to the menu to a level ---
