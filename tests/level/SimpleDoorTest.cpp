@@ -189,6 +189,30 @@ TEST(SimpleDoorTest, ALockedDoorFacedByThePlayerFinishesItsOpeningAtOnceWithoutM
     EXPECT_NEAR(LeafY(*s.right), 0.f, 1e-4f);
 }
 
+TEST(SimpleDoorTest, ADoorSetToStartOpenedOpensOnItsFirstFrameAndTheLevelCanToggleIt) {
+    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+    test::TestWorld tw;
+    GameObject* go = Template("Door").Instantiate(Vector3(0.f), math::Identity);
+    ASSERT_NE(go, nullptr);
+    auto* door = go->GetComponent<SimpleDoor>();
+    door->startOpened = true;
+    int closes = 0;
+    door->onClose.AddListener([&closes] { ++closes; });
+    tw.Step();
+    EXPECT_EQ(door->state, State::Opening);
+    EXPECT_EQ(closes, 0) << "a door that starts opened does not report closed";
+
+    tw.RunFor(1.f);
+    door->ToggleOpenClose();
+    EXPECT_EQ(door->state, State::Closing);
+    door->Close(); // nothing while closing
+    tw.RunFor(1.f);
+    EXPECT_EQ(door->state, State::Closed);
+    EXPECT_EQ(closes, 1);
+    door->ToggleOpenClose();
+    EXPECT_EQ(door->state, State::Opening);
+}
+
 TEST(SimpleDoorTest, ADoorWithoutItsLeftPivotSwitchesItselfOff) {
     test::ContentRootScope root{HALLPASS_CONTENT_DIR};
     test::TestWorld tw;
