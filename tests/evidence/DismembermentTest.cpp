@@ -135,13 +135,18 @@ public:
         canvas.AddComponent<Canvas>();
         GameObject& holder = tw.Create("Panels", &canvas.transform());
         pool = holder.AddComponent<ObjectPool>();
-        pool->templates = {Template("FadeDismemberment")};
+        pool->templates = {Template("FadeDismemberment"), Template("GameOver")};
         panels = holder.AddComponent<PanelManager>();
         tw.Step();
     }
     Image* Fade() const {
         for (Transform* child : pool->transform().children())
-            if (auto* image = child->gameObject().GetComponent<Image>()) return image;
+            if (child->gameObject().name == "FadeDismemberment") return child->gameObject().GetComponent<Image>();
+        return nullptr;
+    }
+    GameObject* Panel(const std::string& name) const {
+        for (Transform* child : pool->transform().children())
+            if (child->gameObject().name == name) return &child->gameObject();
         return nullptr;
     }
 
@@ -177,6 +182,18 @@ TEST(FadeScreenDismembermentTest, TheBodyIsReplacedUnderBlackOneSecondAfterThePr
         EXPECT_EQ(s.panels->GetAmountPanelsInQueue(), 0) << "gone 6 s after the press";
         EXPECT_EQ(cuts.times.size(), 1u);
     }
+}
+
+// A discovery during the fade brings the game over over it; the fade's end must not take that panel down.
+TEST(FadeScreenDismembermentTest, APanelShownOverTheFadeStaysWhenTheFadeWouldHaveEnded) {
+    FadeScene s;
+    s.panels->ShowPanel("FadeDismemberment", PanelShowBehaviour::HIDE_PREVIOUS);
+    s.tw.RunFor(2.f);
+    s.panels->ShowPanel("GameOver", PanelShowBehaviour::HIDE_PREVIOUS);
+    s.tw.RunFor(6.f);
+    EXPECT_EQ(s.panels->GetAmountPanelsInQueue(), 2);
+    ASSERT_NE(s.Panel("GameOver"), nullptr);
+    EXPECT_TRUE(s.Panel("GameOver")->activeSelf());
 }
 
 } // namespace
