@@ -1,10 +1,12 @@
 // The passages between the school, the schoolyard and the gym: 3 s to black, the player moved to the
 // passage's marker with the world's section of the destination shown, a second of black, 3 s back to a
-// clear screen.
+// clear screen. The fade is the level's full-screen image from its template.
 
 #include "player/PlayerTeleportManager.h"
 
+#include "platform/content/Template.h"
 #include "platform/object/Transform.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "support/TestWorld.h"
 
@@ -22,10 +24,12 @@ protected:
         player = &tw.Create("Player");
         player->tag = "Player";
         player->transform().SetPositionAndRotation({1.f, 0.f, 1.f}, math::Euler({0.f, 30.f, 0.f}));
-        fade = &tw.Create("FadeScreen");
-        image = fade->AddComponent<Image>();
-        image->color = {0.f, 0.f, 0.f, 0.f};
-        image->SetEnabled(false);
+        GameObject& canvas = tw.Create("Canvas");
+        canvas.AddComponent<Canvas>();
+        fade = Template("TeleportFade").Instantiate(&canvas.transform());
+        ASSERT_NE(fade, nullptr);
+        image = fade->GetComponent<Image>();
+        ASSERT_FALSE(image->enabled()) << "the fade shows only during a passage";
         manager = tw.Create("Teleports").AddComponent<PlayerTeleportManager>();
         manager->fadeScreen = fade;
         float x = 10.f;
