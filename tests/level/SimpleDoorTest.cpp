@@ -136,6 +136,25 @@ TEST(SimpleDoorTest, AnOpeningHoldsItsLeavesOpenAndTheDoorSwingsShutASecondAfter
     EXPECT_EQ(s.sounds.Count("DoorOpenSound"), 1);
 }
 
+// The characters as their templates make them: the player's trigger capsule and sight box both count as
+// the player, and a student's capsule opens the door without being asked.
+TEST(SimpleDoorTest, ThePlayerAndAStudentFromTheirTemplatesOpenTheDoorAsMoversDo) {
+    struct Case {
+        const char* character;
+        float yaw;
+        int sounds;
+    };
+    for (const Case& c : {Case{"Player", 180.f, 1}, Case{"Player", 120.f, 0}, Case{"Student", 0.f, 0}}) {
+        SCOPED_TRACE(std::string(c.character) + " turned " + std::to_string(c.yaw));
+        DoorScene s;
+        GameObject* mover = Template(c.character).Instantiate({0.f, 0.f, 0.6f}, math::Euler({0.f, c.yaw, 0.f}));
+        ASSERT_NE(mover, nullptr);
+        s.sounds.RunFor(1.f);
+        EXPECT_EQ(s.door->state, c.yaw == 120.f ? State::Closed : State::Opening);
+        EXPECT_EQ(s.sounds.Count("DoorOpenSound"), c.sounds);
+    }
+}
+
 // --- the 5-s timer ---
 
 TEST(SimpleDoorTest, TheTimerClosesTheDoorUnderThePlayerWhoStillFacingItOpensItAgainWithTheSound) {
