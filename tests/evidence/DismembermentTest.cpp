@@ -52,17 +52,9 @@ struct Journal {
 class DismembermentScene {
 public:
     DismembermentScene() {
-        // The pools as the level sets them up.
-        GameObject& pools = tw.Create("Pools");
-        SetField(*pools.AddComponent<BodyBagPool>(), "bodyBag", "BodyBag");
-        SetField(*pools.AddComponent<AcidBarrelPool>(), "acidBarrel", "AcidBarrel");
+        EXPECT_NE(Template("EvidencePools").Instantiate(), nullptr); // the pools as the level places them
         body.transform().SetPosition({3.f, 0.5f, 4.f});
         tw.Step(); // the pools make their copies
-    }
-
-    static void SetField(Component& c, const char* field, const Json& value) {
-        FieldReader reader("test", c.gameObject().name);
-        Registry::Find(c)->FindField(field)->read(c, value, reader);
     }
 
     test::ContentRootScope root_{HALLPASS_CONTENT_DIR};
