@@ -360,18 +360,122 @@ def level(index):
 
 levels = {"name": "Levels", "children": [level(i) for i in range(10)]}
 
-# --- the player, cameras, light --------------------------------------------------------------------------
+# --- evidence, pick-ups and doors ------------------------------------------------------------------------
+
+props = {"name": "Props", "children": [
+    # Disposal sites: the bins by the cafeteria's yard door, the drain in the yard, the hole by the garden.
+    {"template": "Dumpster", "name": "Dumpster", "transform": {"position": [16, 0, -3], "rotation": [0, 180, 0]}},
+    {"template": "Sewers", "name": "Sewers", "transform": {"position": [52, 0, -12]}},
+    {"template": "GroundHole", "name": "GroundHole", "transform": {"position": [4, 0, -14]}},
+    # The weapon on the art club's table, the tools in the storeroom, acid in the kitchen, the spade in the
+    # garden shed corner.
+    {"template": "PickUps/WeaponPickUp", "name": "WeaponPickUp", "transform": {"position": [53, 0, 22.5]}},
+    {"template": "PickUps/DismembermentToolsPickUp", "name": "ToolsPickUp", "transform": {"position": [58.5, 0, 5]}},
+    {"template": "PickUps/AcidPickUp", "name": "AcidPickUp", "transform": {"position": [13, 0, 8.6]}},
+    {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [1, 0, -10]}},
+]}
+# Every room's door; the library's and the storeroom's may be locked (a level picks two at random).
+LOCKABLE = {"Library": 0, "Storeroom": 1}
+doors = {"name": "Doors", "children": []}
+for rooms, z in ((NORTH, 14), (SOUTH, 10)):
+    for name, _, _, _, centre in rooms:
+        if name in LOCKABLE:
+            k = LOCKABLE[name]
+            doors["children"].append({"template": "Door", "name": f"Door_{name}_Open",
+                                      "transform": {"position": [centre, 0, z]}})
+            doors["children"].append({"template": "LockableDoor", "name": f"Door_{name}_Locked", "active": False,
+                                      "transform": {"position": [centre, 0, z]}})
+        else:
+            doors["children"].append({"template": "Door", "name": f"Door_{name}",
+                                      "transform": {"position": [centre, 0, z]}})
+keys = {"name": "Keys", "children": [
+    {"template": "Key", "name": "Key_0", "active": False, "transform": {"position": [24, 0, -6]}},
+    {"template": "Key_1", "name": "Key_1", "active": False, "transform": {"position": [58, 0, 18]}},
+]}
+managers["children"] += [
+    {"name": "Doors", "components": [{
+        "type": "RandomDoors",
+        "door_0_Open": {"ref": "Doors/Door_Library_Open"}, "door_0_Close": {"ref": "Doors/Door_Library_Locked"},
+        "key_0": {"ref": "Keys/Key_0"},
+        "door_1_Open": {"ref": "Doors/Door_Storeroom_Open"}, "door_1_Close": {"ref": "Doors/Door_Storeroom_Locked"},
+        "key_1": {"ref": "Keys/Key_1"}}, {"type": "KeysManager"}]},
+    {"name": "Pools", "components": [
+        {"type": "BodyBagPool", "bodyBag": "BodyBag", "poolSize": 8},
+        {"type": "AcidBarrelPool", "acidBarrel": "AcidBarrel", "poolSize": 4},
+        {"type": "BroomPool", "broom": "Broom", "poolSize": 8},
+        {"type": "FoodPool", "food": "Food", "poolSize": 12}]},
+    {"name": "LevelManager", "components": [{
+        "type": "LevelManager", "level": [{"ref": f"Levels/Level_{i + 1}"} for i in range(10)]}]},
+    {"name": "GameOver", "components": [{"type": "GameOverManager", "gameOverCameraPivot": {"ref": "GameOverPivot"}}]},
+    {"name": "Settings", "components": [
+        {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"},
+        {"type": "SoundController"}]},
+]
+
+# --- the heads-up display ---------------------------------------------------------------------------------
+
+
+def rect(anchor, pos, size, pivot=None):
+    r = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos,
+         "sizeDelta": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+FULL = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+PANELS = ["VictoryPanel", "GameIsCompletedPanel", "GameOver", "LoadSceneWindow", "FadeDismemberment",
+          "FadeSkipTime", "PassClasses", "PausePanel", "SettingsPanel"]
+hud = {"name": "HUD", "components": [
+    {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}], "children": [
+    {"name": "Joystick", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.45, 0.65], "sizeDelta": [0, 0]},
+        {"type": "Image", "color": [1, 1, 1, 0]},
+        {"type": "VirtualJoystick"}]},
+    {"template": "ObjectiveCounters"},
+    {"template": "SchoolClock"},
+    {"template": "MiniMap"},
+    {"template": "PauseButton"},
+    {"template": "SpeedLines"},
+    {"name": "Suspicion", "components": [
+        rect([0.5, 1], [0, -290], [520, 28], [0.5, 1]),
+        {"type": "Image", "color": [0.1, 0.1, 0.12, 0.6]},
+        {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "interactable": False},
+        {"type": "SuspiciousnessBarManager", "progressBar": {"ref": "HUD/Suspicion"}}]},
+    {"name": "Buttons", "components": [FULL], "children": [
+        {"template": "AttackButton"},
+        {"template": "DismemberBodyButton"},
+        {"template": "PutDownBodyButton"},
+        {"template": "PutDownBagButton"}]},
+    {"name": "ActionButtonHolder", "components": [FULL, {"type": "ActionButtonHandler"}], "children": [
+        {"name": "ActionButton", "components": [FULL, {"type": "ActionButton"}], "children": [
+            {"name": "Press", "components": [
+                rect([1, 0], [-80, 80], [300, 150], [1, 0]),
+                {"type": "Image", "sprite": "RoundedRect", "color": [0.95, 0.75, 0.25, 1]},
+                {"type": "Button"}], "children": [
+                {"name": "Label", "components": [FULL, {"type": "Text", "text": "", "fontSize": 44,
+                                                        "alignment": "MiddleCenter", "raycastTarget": False}]}]}]}]},
+    {"name": "Panels", "components": [FULL, {"type": "ObjectPool", "templates": PANELS}, {"type": "PanelManager"}]},
+]}
 
 objects = [
     school,
     markers,
     managers,
+    props,
+    doors,
+    keys,
     {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light", "intensity": 1.1}]},
+    {"template": "AudioManager"},
     {"template": "Player", "name": "Player", "transform": {"position": [30, 0, -16], "rotation": [0, 0, 0]},
      "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}}]},
     {"name": "Main Camera", "tag": "MainCamera", "components": [
         {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
-        {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60}]},
+        {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},
+        {"type": "CameraSettings"}]},
+    {"template": "MiniMapCamera"},
+    {"name": "GameOverPivot", "transform": {"position": [30, 12, -20], "rotation": [35, 0, 0]}},
+    hud,
     levels,
 ]
 
