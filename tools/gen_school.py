@@ -404,8 +404,6 @@ managers["children"] += [
         {"type": "AcidBarrelPool", "acidBarrel": "AcidBarrel", "poolSize": 4},
         {"type": "BroomPool", "broom": "Broom", "poolSize": 8},
         {"type": "FoodPool", "food": "Food", "poolSize": 12}]},
-    {"name": "LevelManager", "components": [{
-        "type": "LevelManager", "level": [{"ref": f"Levels/Level_{i + 1}"} for i in range(10)]}]},
     {"name": "GameOver", "components": [{"type": "GameOverManager", "gameOverCameraPivot": {"ref": "GameOverPivot"}}]},
     {"name": "Settings", "components": [
         {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"},
