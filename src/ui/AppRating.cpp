@@ -20,7 +20,10 @@ Task AppRating::PreparationTask(bool force) {
     if (!_reviewManager) _reviewManager = &ReviewService::Current();
     const std::shared_ptr<ReviewRequest> request = _reviewManager->RequestReviewFlow();
     // Polled frame by frame; the service answers whatever the time scale (victory freezes the level).
-    co_await Wait::Until([request] { return request->isDone(); });
+    // The condition holds a plain pointer: `request` keeps the answer alive across the wait, and g++ 12
+    // may destroy a lambda temporary of a co_await expression twice, which a shared_ptr copy does not survive.
+    const ReviewRequest* pending = request.get();
+    co_await Wait::Until([pending] { return pending->isDone(); });
     if (request->succeeded() && request->ticket()) {
         _playReviewInfo = request->ticket();
     } else if (force) {
@@ -38,7 +41,8 @@ Task AppRating::LaunchTask() {
     }
     if (!_reviewManager) _reviewManager = &ReviewService::Current();
     const std::shared_ptr<ReviewRequest> launch = _reviewManager->LaunchReviewFlow(*_playReviewInfo);
-    co_await Wait::Until([launch] { return launch->isDone(); });
+    const ReviewRequest* launching = launch.get(); // see PreparationTask
+    co_await Wait::Until([launching] { return launching->isDone(); });
     _playReviewInfo.reset();
     if (!launch->succeeded()) OpenStorePage();
 }

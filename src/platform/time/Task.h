@@ -130,6 +130,8 @@ inline detail::Awaiter NextFrame() { return {hp::detail::WaitKind::NextFrame, 0.
 /// Resumes at the end of this frame, after rendering.
 inline detail::Awaiter EndOfFrame() { return {hp::detail::WaitKind::EndOfFrame, 0.0, {}}; }
 /// Resumes in the first later frame in which `condition` holds (tested once a frame, after Update).
+/// Capture only pointers or `this` in a lambda written inside the co_await: g++ 12 destroys that lambda
+/// temporary twice, so a captured shared_ptr loses a reference and its object is freed too early.
 inline detail::Awaiter Until(std::function<bool()> condition) {
     return {hp::detail::WaitKind::Until, 0.0, std::move(condition)};
 }
