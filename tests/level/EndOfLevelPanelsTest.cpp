@@ -14,6 +14,8 @@
 #include "platform/ui/UI.h"
 #include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
+#include "platform/packages/ReviewService.h"
+#include "ui/AppRating.h"
 #include "ui/PanelManager.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace hp {
@@ -139,6 +142,23 @@ TEST_F(EndOfLevelPanelsTest, AFreshGameKeepsTheEndingLocked) {
     tw.Step(5);
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_EQ(Scene(), 1);
+}
+
+// The review prompt comes with the start-up scene, prepares its ticket once and stays for the whole run.
+TEST_F(EndOfLevelPanelsTest, TheReviewPromptStartsWithTheGameAndStays) {
+    auto fake = std::make_unique<FakeReviewService>();
+    FakeReviewService* service = fake.get();
+    ReviewService::Install(std::move(fake));
+    StartGame();
+    AppRating* rating = AppRating::Instance();
+    ASSERT_NE(rating, nullptr);
+    SceneLoader::Instance()->LoadSceneByIndex(3);
+    ASSERT_TRUE(StepUntil([&] { return Scene() == 3; }));
+    tw.Step();
+    EXPECT_EQ(AppRating::Instance(), rating);
+    EXPECT_EQ(service->requests, 1);
+    EXPECT_TRUE(rating->HasTicket());
+    ReviewService::Install(nullptr);
 }
 
 } // namespace
