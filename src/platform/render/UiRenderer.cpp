@@ -85,7 +85,7 @@ void UiRenderer::DrawNode(const Transform& node, const UiFrame& frame) {
         if (!c->isActiveAndEnabled()) continue;
         if (const auto* image = dynamic_cast<const Image*>(c.get()))
             DrawImage(*image, frame);
-        else if (const auto* text = dynamic_cast<const Text*>(c.get()))
+        else if (const auto* text = dynamic_cast<const Text*>(c.get()); text && text->IsShowing())
             DrawText(*text, frame);
     }
     for (const auto& c : go.components()) {

@@ -23,6 +23,13 @@ HP_REGISTER(Text) {
     type.Field("text", &Text::text);
     type.Field("fontSize", &Text::fontSize);
     type.Field("alignment", &Text::alignment);
+    type.Field("shownWith", &Text::shownWith);
+}
+
+bool Text::IsShowing() const {
+    if (!isActiveAndEnabled()) return false;
+    const Image* image = shownWith.get(); // none, or gone: the text stands on its own
+    return !image || image->isActiveAndEnabled();
 }
 
 void Image::SetFillAmount(float amount) {

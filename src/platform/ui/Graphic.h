@@ -6,6 +6,7 @@
 #include "platform/content/Registry.h"
 #include "platform/object/Component.h"
 #include "platform/object/Math.h"
+#include "platform/object/Ref.h"
 
 #include <string>
 
@@ -75,6 +76,12 @@ public:
     std::string text;
     int fontSize = 14; ///< glyph height, canvas units, 1 or more
     TextAnchor alignment = TextAnchor::UpperLeft;
+    /// When set, the text shows only while that image does (enabled, on an active object): a caption
+    /// that comes and goes with its button's face.
+    Ref<Image> shownWith;
+
+    /// Whether the text is drawn now: enabled and active, and its image showing if it has one.
+    bool IsShowing() const;
 };
 
 } // namespace hp

@@ -32,6 +32,22 @@ TEST(UiEventTest, ListenersMayRemoveThemselvesAndAddOthersWhileRaised) {
     EXPECT_EQ(e.listenerCount(), 0u);
 }
 
+class CaptionTest : public ::testing::Test, protected test::UiScene {};
+
+TEST_F(CaptionTest, ACaptionShownWithAnImageComesAndGoesWithIt) {
+    GameObject& face = Element("Face", {100, 100}, {200, 200});
+    GameObject& label = tw.Create("Label", &face.transform());
+    Text* caption = label.AddComponent<Text>();
+    EXPECT_TRUE(caption->IsShowing()); // on its own
+    caption->shownWith = face.GetComponent<Image>();
+    EXPECT_TRUE(caption->IsShowing());
+    face.GetComponent<Image>()->SetEnabled(false);
+    EXPECT_FALSE(caption->IsShowing());
+    face.GetComponent<Image>()->SetEnabled(true);
+    caption->SetEnabled(false);
+    EXPECT_FALSE(caption->IsShowing());
+}
+
 class SliderTest : public ::testing::Test, protected test::UiScene {
 protected:
     SliderTest() {
