@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ struct VictoryCase {
     const char* panel;
     int next;
 };
+void PrintTo(const VictoryCase& c, std::ostream* os) { *os << "level " << c.level; }
 class GameManagerVictoryTest : public GameManagerTest, public ::testing::WithParamInterface<VictoryCase> {};
 
 TEST_P(GameManagerVictoryTest, VictoryMarksUnlocksSavesAndFreezes) {
