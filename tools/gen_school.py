@@ -432,7 +432,8 @@ hud = {"name": "HUD", "components": [
         {"type": "VirtualJoystick"}]},
     {"template": "ObjectiveCounters"},
     {"template": "SchoolClock"},
-    {"template": "MiniMap"},
+    # Under the pause button: the objective counters hold the top-left corner.
+    {"template": "MiniMap", "components": [rect([1, 1], [-40, -170], [300, 300], [1, 1])]},
     {"template": "PauseButton"},
     {"template": "SpeedLines"},
     {"name": "Suspicion", "components": [
@@ -448,7 +449,7 @@ hud = {"name": "HUD", "components": [
     {"name": "ActionButtonHolder", "components": [FULL, {"type": "ActionButtonHandler"}], "children": [
         {"name": "ActionButton", "components": [FULL, {"type": "ActionButton"}], "children": [
             {"name": "Press", "components": [
-                rect([1, 0], [-80, 80], [300, 150], [1, 0]),
+                rect([1, 0], [-60, 300], [300, 130], [1, 0]),  # above the attack button
                 {"type": "Image", "sprite": "RoundedRect", "color": [0.95, 0.75, 0.25, 1]},
                 {"type": "Button"}], "children": [
                 {"name": "Label", "components": [FULL, {"type": "Text", "text": "", "fontSize": 44,
