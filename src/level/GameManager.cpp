@@ -76,9 +76,15 @@ void GameManager::EnemyKilled(GameObject* character) {
 }
 
 void GameManager::AccidentDeath(GameObject* character) {
-    // An accident leaves nothing to dispose of.
-    if (IsTarget(character)) --targets;
+    // An accident leaves nothing to dispose of. So when it takes the last target with no evidence left,
+    // nothing else could ever win the level: it is won now.
+    if (!IsTarget(character)) {
+        RefreshLabels();
+        return;
+    }
+    --targets;
     RefreshLabels();
+    CheckVictory();
 }
 
 void GameManager::BodyDismemberedWithTools(GameObject*) {

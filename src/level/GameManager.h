@@ -4,7 +4,8 @@
 // wins the level at the moment the last piece of evidence is disposed of while no target is alive.
 //
 // It learns everything from the event channels: targets announce themselves on AddTarget, deaths and
-// dismemberments change the counts, and only the three disposal channels test for victory. Victory
+// dismemberments change the counts, and the three disposal channels test for victory; so does a target's
+// accidental death, which leaves no evidence whose disposal could win the level later. Victory
 // records the disposal sites used on this level, unlocks the next level, saves, shows the victory panel
 // and freezes the level (time scale 0) until the next scene load.
 

@@ -90,18 +90,48 @@ TEST_F(GameManagerTest, CountsFollowTheChannelsAndTheLastDisposalWins) {
     EXPECT_FALSE(objectives.ground);
 }
 
-// A victory needs a disposal: an accident that leaves nothing behind does not win, and counts driven below
-// zero show as negative and keep the level from being won.
-TEST_F(GameManagerTest, NoVictoryWithoutADisposalOrWithNegativeCounts) {
+// A murder or a dismemberment never wins; the last target's accident does when no evidence is left, since
+// an accident leaves nothing whose disposal could win later. Counts driven below zero show as negative
+// and keep the level from being won.
+TEST_F(GameManagerTest, AccidentsWinOnlyWithNothingLeftAndNegativeCountsNever) {
     GameManager& objectives = Objectives();
-    GameObject& target = Pupil("Target", true);
+    GameObject& first = Pupil("First", true);
+    GameObject& second = Pupil("Second", true);
+    GameObject& bystander = Pupil("Bystander", false);
     tw.Step();
-    EventManager::EnemyAccidentDeath.Raise(&target);
-    EXPECT_EQ(Labels(objectives), "Targets: 0 | Evidence left: 0");
-    EXPECT_TRUE(Showing().empty());
-
+    Dies(first, true);
+    Dies(second, false);
+    EXPECT_EQ(Labels(objectives), "Targets: 0 | Evidence left: 1");
+    EXPECT_TRUE(Showing().empty()) << "the first target's body is still lying there";
     EventManager::DisposeBody.Raise();
-    EXPECT_EQ(Labels(objectives), "Targets: 0 | Evidence left: -1");
+    EXPECT_EQ(Showing(), std::vector<std::string>{"VictoryPanel"});
+    EXPECT_TRUE(objectives.ground);
+
+    // A fresh level: its only target dies by accident, nothing to dispose of.
+    GameData::Reset();
+    Time::SetTimeScale(1.f);
+    while (panels->AnyPanelShowing()) panels->HideLastPanel();
+    tw.world.Destroy(objectives.gameObject());
+    GameManager& next = Objectives();
+    GameObject& only = Pupil("Only", true);
+    tw.Step();
+    Dies(bystander, false);
+    EXPECT_TRUE(Showing().empty()) << "a bystander's accident decides nothing";
+    Dies(only, false);
+    EXPECT_EQ(Labels(next), "Targets: 0 | Evidence left: 0");
+    EXPECT_EQ(Showing(), std::vector<std::string>{"VictoryPanel"});
+    EXPECT_EQ(GameData::currentLevel, 1);
+    EXPECT_FALSE(next.dumpster || next.sewers || next.ground) << "no site was used";
+
+    // Another: a disposal with nothing counted drives the evidence below zero.
+    GameData::Reset();
+    Time::SetTimeScale(1.f);
+    while (panels->AnyPanelShowing()) panels->HideLastPanel();
+    tw.world.Destroy(next.gameObject());
+    GameManager& miscounted = Objectives();
+    tw.Step();
+    EventManager::DisposeBody.Raise();
+    EXPECT_EQ(Labels(miscounted), "Targets: 0 | Evidence left: -1");
     EXPECT_TRUE(Showing().empty());
     EXPECT_FALSE(GameData::IsSet(GameData::level, 1));
 }
