@@ -29,6 +29,7 @@ HP_REGISTER(SewersController) {
 HP_REGISTER(GroundHoleController) {
     type.Base<DisposalSite>();
     type.Method("DisposeBody", &GroundHoleController::DisposeBody);
+    type.Method("Offer", &GroundHoleController::Offer);
 }
 
 // --- the looks ---
@@ -89,12 +90,22 @@ void SewersController::CloseSewers() { SetLidOpen(false); }
 void GroundHoleController::Start() { MeetConditions(false); }
 
 void GroundHoleController::OnEnable() {
-    EventManager::ActivateGroundHole.Subscribe(this, &GroundHoleController::MeetConditions);
+    EventManager::ActivateGroundHole.Subscribe(this, &GroundHoleController::Offer);
 }
 void GroundHoleController::OnDisable() {
-    EventManager::ActivateGroundHole.Unsubscribe(this, &GroundHoleController::MeetConditions);
+    EventManager::ActivateGroundHole.Unsubscribe(this, &GroundHoleController::Offer);
 }
 
-void GroundHoleController::DisposeBody() { EventManager::DisposeBody.Raise(); }
+void GroundHoleController::Offer(bool isActivated) {
+    if (isActivated) used = false;
+    MeetConditions(isActivated);
+}
+
+void GroundHoleController::DisposeBody() {
+    // A second use before the next offer would count the one body twice.
+    if (used) return;
+    used = true;
+    EventManager::DisposeBody.Raise();
+}
 
 } // namespace hp

@@ -68,16 +68,23 @@ public:
     void OnDisable() override;
 };
 
+/// The hole stays offered after its use until the player has stood up again, 4 s later, with the body
+/// already gone: it takes one body per offer, so that a second press in that time buries nothing.
 class GroundHoleController : public DisposalSite {
     HP_COMPONENT(GroundHoleController)
 public:
-    /// The player drops the body in (DisposeBody).
+    /// The player drops the body in (DisposeBody); once per offer.
     void DisposeBody();
+    /// The activation channel: the looks, and a fresh offer takes a body again.
+    void Offer(bool isActivated);
 
     /// Shows the "not available" look.
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    bool used = false; ///< a body went in since the hole was last offered
 };
 
 } // namespace hp

@@ -170,7 +170,13 @@ TEST(EvidenceRoadTest, TheGroundHoleTakesTheBodyAtOnceWithASoundAndAnotherWhenTh
     s.sounds.Step();
     EXPECT_EQ(s.sounds.Count("PickUpSound"), soundsBefore + 1);
 
-    s.sounds.RunFor(3.8f);
+    s.sounds.RunFor(1.f);
+    EXPECT_TRUE(RoadScene::Use(hole).isOffered()) << "the hole is still offered while the player stands up";
+    RoadScene::Use(hole).StartAction();
+    EXPECT_EQ(burials.times.size(), 1u) << "but buries one body per offer";
+    EXPECT_EQ(s.controller->state, PlayerState::PUTDOWNBODY);
+
+    s.sounds.RunFor(2.8f);
     EXPECT_EQ(s.controller->state, PlayerState::PUTDOWNBODY);
     EXPECT_TRUE(RoadScene::Available(hole)) << "until the put-down ends";
     s.sounds.RunFor(0.3f);
