@@ -3,6 +3,7 @@
 // lid for 2 s.
 
 #include "evidence/DisposalSites.h"
+#include "evidence/LidHinge.h"
 
 #include "core/EventManager.h"
 #include "platform/anim/Animator.h"
@@ -111,10 +112,14 @@ TEST(DisposalSitesTest, ThePlayerUsingAnOfferedSiteRaisesItsDisposalAndTheLidIsO
         EXPECT_EQ(disposals.times.size(), 1u);
         if (!c.lid) continue;
         EXPECT_TRUE(SitesScene::LidOpen(site));
+        const LidHinge& hinge = *site->transform().Find("Lid")->gameObject().GetComponent<LidHinge>();
         tw.RunFor(1.9f);
         EXPECT_TRUE(SitesScene::LidOpen(site));
+        EXPECT_FLOAT_EQ(hinge.angle(), hinge.openAngle) << "the lid swung open";
         tw.RunFor(0.2f);
         EXPECT_FALSE(SitesScene::LidOpen(site)) << "closed 2 s after the use";
+        tw.RunFor(1.f);
+        EXPECT_FLOAT_EQ(hinge.angle(), 0.f) << "and swung shut";
     }
 }
 
