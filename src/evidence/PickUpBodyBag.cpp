@@ -21,7 +21,12 @@ HP_REGISTER(PickUpAcidBarrel) {
 
 // --- the bag ---
 
-void PickUpBodyBag::OnEnable() { EventManager::ActivateAllPickUpLogic.Subscribe(this, &PickUpBodyBag::EnableLogic); }
+void PickUpBodyBag::OnEnable() {
+    EventManager::ActivateAllPickUpLogic.Subscribe(this, &PickUpBodyBag::EnableLogic);
+    // The pool hands bags out again: a bag thrown away went with its trigger off (its own action switched
+    // it off and nothing switched it on for a bag that is gone), and the new bag must be pick-up-able.
+    if (logic) logic->SetActive(true);
+}
 void PickUpBodyBag::OnDisable() {
     EventManager::ActivateAllPickUpLogic.Unsubscribe(this, &PickUpBodyBag::EnableLogic);
 }

@@ -16,7 +16,7 @@ class GameObject;
 class PickUpBodyBag : public Component {
     HP_COMPONENT(PickUpBodyBag)
 public:
-    Ref<GameObject> logic; ///< the bag's pick-up trigger; set in the level
+    Ref<GameObject> logic; ///< the bag's pick-up trigger; set in the level; on whenever the bag is handed out
 
     /// Switches the trigger on or off (ActivateAllPickUpLogic).
     void EnableLogic(bool isEnable);

@@ -118,6 +118,31 @@ TEST(DismembermentTest, ABodyAlreadyCutUpIsNotCutAgain) {
     EXPECT_TRUE(log.Contains("not dismembered again"));
 }
 
+// A pool hands its bags out again after poolSize takes; a bag thrown into the dumpster went with its
+// trigger off, and comes back pick-up-able.
+TEST(DismembermentTest, ABagThePoolHandsOutAgainCanBePickedUp) {
+    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+    test::TestWorld tw;
+    GameObject& holder = tw.Create("Pools");
+    auto* pool = holder.AddComponent<BodyBagPool>();
+    FieldReader reader("test", "Pools");
+    Registry::Find(*pool)->FindField("bodyBag")->read(*pool, "BodyBag", reader);
+    Registry::Find(*pool)->FindField("poolSize")->read(*pool, 1, reader);
+    tw.Step();
+
+    BodyBagPool::Take({1.f, 0.f, 1.f});
+    GameObject* bag = BodyBagPool::BodyBag();
+    ASSERT_NE(bag, nullptr);
+    GameObject& trigger = bag->transform().Find("PickUp")->gameObject();
+    ASSERT_TRUE(trigger.activeSelf());
+    bag->GetComponent<PickUpBodyBag>()->EnableLogic(false); // taken up by its own action...
+    bag->SetActive(false);                                   // ...and thrown away
+
+    BodyBagPool::Take({5.f, 0.f, 5.f});
+    ASSERT_EQ(BodyBagPool::BodyBag(), bag) << "the one copy again";
+    EXPECT_TRUE(trigger.activeSelf());
+}
+
 // --- the fade panel ---
 
 class FadeScene {
