@@ -94,6 +94,22 @@ TEST(KeysTest, TheDoorShowsWhetherTheLastKeyWasItsOwnAndUnlocksWithItsKeyHeld) {
     EXPECT_FLOAT_EQ(s.door->angleOfOpen, 90.f) << "the key is still held";
 }
 
+TEST(KeysTest, TheSecondLockableDoorNeedsTheSecondKey) {
+    KeysScene s;
+    GameObject* second = Template("LockableDoor_1").Instantiate(Vector3(5.f, 0.f, 0.f), math::Identity);
+    ASSERT_NE(second, nullptr);
+    s.sounds.Step();
+    auto* lock = second->GetComponent<DoorLockerManager>();
+    ASSERT_EQ(lock->doorIndex, 1);
+    EventManager::KeyPickedUp.Raise(0);
+    lock->UnlockDoor();
+    EXPECT_FLOAT_EQ(second->GetComponent<SimpleDoor>()->angleOfOpen, 0.f) << "key 0 is the other door's";
+    EventManager::KeyPickedUp.Raise(1);
+    EXPECT_TRUE(second->transform().Find("Lock/Keys")->gameObject().activeSelf());
+    lock->UnlockDoor();
+    EXPECT_FLOAT_EQ(second->GetComponent<SimpleDoor>()->angleOfOpen, 90.f);
+}
+
 TEST(KeysTest, AKeyIndexOutsideTheTwoKeysIsRefused) {
     KeysScene s;
     test::LogCapture log;
