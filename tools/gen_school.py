@@ -383,7 +383,8 @@ for rooms, z in ((NORTH, 14), (SOUTH, 10)):
             k = LOCKABLE[name]
             doors["children"].append({"template": "Door", "name": f"Door_{name}_Open",
                                       "transform": {"position": [centre, 0, z]}})
-            doors["children"].append({"template": "LockableDoor", "name": f"Door_{name}_Locked", "active": False,
+            doors["children"].append({"template": "LockableDoor" if k == 0 else "LockableDoor_1",
+                                      "name": f"Door_{name}_Locked", "active": False,
                                       "transform": {"position": [centre, 0, z]}})
         else:
             doors["children"].append({"template": "Door", "name": f"Door_{name}",
@@ -399,9 +400,8 @@ managers["children"] += [
         "key_0": {"ref": "Keys/Key_0"},
         "door_1_Open": {"ref": "Doors/Door_Storeroom_Open"}, "door_1_Close": {"ref": "Doors/Door_Storeroom_Locked"},
         "key_1": {"ref": "Keys/Key_1"}}, {"type": "KeysManager"}]},
+    {"template": "EvidencePools"},
     {"name": "Pools", "components": [
-        {"type": "BodyBagPool", "bodyBag": "BodyBag", "poolSize": 8},
-        {"type": "AcidBarrelPool", "acidBarrel": "AcidBarrel", "poolSize": 4},
         {"type": "BroomPool", "broom": "Broom", "poolSize": 8},
         {"type": "FoodPool", "food": "Food", "poolSize": 12}]},
     {"name": "GameOver", "components": [{"type": "GameOverManager", "gameOverCameraPivot": {"ref": "GameOverPivot"}}]},
@@ -467,7 +467,10 @@ objects = [
     {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light", "intensity": 1.1}]},
     {"template": "AudioManager"},
     {"template": "Player", "name": "Player", "transform": {"position": [30, 0, -16], "rotation": [0, 0, 0]},
-     "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}}]},
+     "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}},
+                    # The stick and the action button go while the player is held (an attack, a pick-up).
+                    {"type": "DisablePlayersController",
+                     "elementsToDisable": [{"ref": "HUD/Joystick"}, {"ref": "HUD/ActionButtonHolder"}]}]},
     {"name": "Main Camera", "tag": "MainCamera", "components": [
         {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
         {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},
