@@ -1,17 +1,49 @@
 // hallpass: the game, windowed or headless. See `hallpass --help`.
 
+#include "level/LevelBot.h"
+#include "persistence/GameData.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/GameLoop.h"
+#include "platform/object/GameObject.h"
+#include "platform/object/World.h"
+#include "platform/object/Ref.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+/// `--bot level`: the level bot plays the level picked with --level; the run fails unless it wins.
+hp::RunHooks LevelBotHooks() {
+    auto bot = std::make_shared<hp::Ref<hp::LevelBot>>();
+    hp::RunHooks hooks;
+    hooks.started = [bot](hp::World& world) { *bot = world.CreateGameObject("LevelBot").AddComponent<hp::LevelBot>(); };
+    hooks.done = [bot](hp::World&) { return *bot && (*bot)->outcome() != hp::LevelBot::Outcome::PLAYING; };
+    hooks.finished = [bot](hp::World&, int code) -> int {
+        const hp::LevelBot* b = bot->get();
+        if (b)
+            for (const std::string& line : b->journal()) std::printf("bot: %s\n", line.c_str());
+        if (!b || b->outcome() != hp::LevelBot::Outcome::WON) {
+            std::printf("bot: Level_%d not won%s%s\n", hp::GameData::currentLevel + 1,
+                        b && !b->failure().empty() ? ": " : "", b ? b->failure().c_str() : "");
+            return hp::kExitGameFailed;
+        }
+        std::printf("bot: level won; Level_%d is next\n", hp::GameData::currentLevel + 1);
+        return code;
+    };
+    return hooks;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    const auto options = hp::ParseCommandLine(args, error);
-    if (!options) {
+    auto options = hp::ParseCommandLine(args, error);
+    if (options && !options->bot.empty() && options->bot != "level") error = "unknown bot \"" + options->bot + "\"";
+    if (!options || !error.empty()) {
         std::fprintf(stderr, "hallpass: %s\n%s", error.c_str(), hp::Usage());
         return hp::kExitBadInput;
     }
@@ -19,5 +51,15 @@ int main(int argc, char** argv) {
         std::printf("%s", hp::Usage());
         return hp::kExitSuccess;
     }
-    return hp::RunGame(*options);
+    hp::RunHooks hooks;
+    if (options->bot == "level") {
+        if (!options->sceneGiven) options->scene = hp::kLevelScene;
+        hooks = LevelBotHooks();
+    }
+    if (options->level) {
+        // The level scene starts the level picked in the menu; --level picks it here, unlocked.
+        hp::GameData::currentLevel = *options->level;
+        hp::GameData::Set(hp::GameData::level, *options->level);
+    }
+    return hp::RunGame(*options, hooks);
 }

@@ -16,13 +16,15 @@ template <class T> bool ParseNumber(const std::string& text, T& out, T min, T ma
 } // namespace
 
 const char* Usage() {
-    return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]\n"
-           "                [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]\n"
+    return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--level N] [--frames N]\n"
+           "                [--bot NAME] [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]\n"
            "  --headless      run without a window or sound, with a fixed time step\n"
            "  --seed N        seed of the random source (default 1)\n"
            "  --data-dir DIR  folder for the saved game instead of the per-user data folder\n"
            "  --scene N       build index of the first scene (default 0, the start-up scene)\n"
+           "  --level N       play level N (0 to 9) of the level scene, which is then the first scene\n"
            "  --frames N      run N frames, then quit\n"
+           "  --bot NAME      let a bot play (\"level\": wins the level; exit code 1 when it does not)\n"
            "  --screenshot F  write a PNG of the window to F ...\n"
            "  --at SECONDS    ... once SECONDS have passed (default 0)\n"
            "  --fixed-step    step windowed frames by 1/60 s, as headless runs do\n"
@@ -66,6 +68,24 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
                 error = "--scene needs a build index (0 or more), not \"" + *v + "\"";
                 return std::nullopt;
             }
+            options.sceneGiven = true;
+        } else if (arg == "--level") {
+            const std::string* v = value("a level number");
+            if (!v) return std::nullopt;
+            int level = 0;
+            if (!ParseNumber<int>(*v, level, 0, 9)) {
+                error = "--level needs a level number from 0 to 9, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.level = level;
+        } else if (arg == "--bot") {
+            const std::string* v = value("a bot name");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--bot needs a bot name";
+                return std::nullopt;
+            }
+            options.bot = *v;
         } else if (arg == "--frames") {
             const std::string* v = value("a number of frames");
             if (!v) return std::nullopt;
@@ -108,6 +128,7 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
             return std::nullopt;
         }
     }
+    if (options.level && !options.sceneGiven) options.scene = kLevelScene;
     return options;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command line: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--frames N]
-//                           [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]
+// The command line: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--level N] [--frames N]
+//                           [--bot NAME] [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]
 
 #include <cstdint>
 #include <optional>
@@ -15,11 +15,16 @@ enum ExitCode : int {
     kExitBadInput = 2,   ///< bad command line, or content that cannot be loaded
 };
 
+constexpr int kLevelScene = 2; ///< build index of the level scene, where --level starts
+
 struct LaunchOptions {
     bool headless = false;
     std::uint32_t seed = 1;
     std::string dataDir;          ///< empty: the per-user data folder
     int scene = 0;                ///< build index of the first scene
+    bool sceneGiven = false;      ///< --scene was on the command line
+    std::optional<int> level;     ///< the level to play in the level scene, 0..9 (the game reads it)
+    std::string bot;              ///< name of the bot that plays the run; empty: nobody plays
     std::optional<long> frames;   ///< run this many frames, then quit; headless demo default otherwise
     float frameTime = 1.f / 60.f; ///< fixed frame time of headless runs, seconds
     std::string screenshot;       ///< PNG written once `screenshotAt` seconds have passed (windowed)

@@ -54,39 +54,49 @@ void WriteReport(const World& world, const std::string& file) {
     std::fclose(out);
 }
 
-int Finish(World& world, const LaunchOptions& options) {
+int Finish(World& world, const LaunchOptions& options, const RunHooks& hooks) {
     if (!options.report.empty()) WriteReport(world, options.report);
+    int code = SceneManager::Of(world).failedLoads() > 0 ? kExitGameFailed : kExitSuccess;
+    if (hooks.finished) code = hooks.finished(world, code); // before the quit tears the scene down
     world.Quit();
     world.Step(0.f); // carries out what the quit hooks destroyed
-    return SceneManager::Of(world).failedLoads() > 0 ? kExitGameFailed : kExitSuccess;
+    return code;
 }
 
-int RunHeadless(const LaunchOptions& options) {
+int Start(World& world, const LaunchOptions& options, const RunHooks& hooks) {
+    const int code = LoadFirstScene(world, options);
+    if (code == kExitSuccess && hooks.started) hooks.started(world);
+    return code;
+}
+
+bool Done(World& world, const RunHooks& hooks) { return world.quitRequested() || (hooks.done && hooks.done(world)); }
+
+int RunHeadless(const LaunchOptions& options, const RunHooks& hooks) {
     Application::SetHeadless(true);
     World world;
-    if (int code = LoadFirstScene(world, options); code != kExitSuccess) return code;
+    if (int code = Start(world, options, hooks); code != kExitSuccess) return code;
     const long frames = options.frames.value_or(static_cast<long>(kHeadlessDemoSeconds / options.frameTime));
     if (!options.frames) std::printf("hallpass: headless demo, %ld frames of %.4f s\n", frames, options.frameTime);
-    for (long i = 0; i < frames && !world.quitRequested(); ++i) world.Step(options.frameTime);
-    return Finish(world, options);
+    for (long i = 0; i < frames && !Done(world, hooks); ++i) world.Step(options.frameTime);
+    return Finish(world, options, hooks);
 }
 
-int RunWindowed(const LaunchOptions& options) {
+int RunWindowed(const LaunchOptions& options, const RunHooks& hooks) {
     std::string error;
     auto window = Window::Open("Hallpass", 1280, 720, error);
     if (!window) {
         std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
-        return RunHeadless(options);
+        return RunHeadless(options, hooks);
     }
     Application::SetHeadless(false);
     World world;
     RenderSystem& render = RenderSystem::Of(world);
     if (!render.UseGlBackend(error)) {
         std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
-        return RunHeadless(options);
+        return RunHeadless(options, hooks);
     }
     AudioSystem::Of(world).SetDevice(std::make_unique<SdlAudioDevice>()); // keeps the null device on failure
-    if (int code = LoadFirstScene(world, options); code != kExitSuccess) return code;
+    if (int code = Start(world, options, hooks); code != kExitSuccess) return code;
 
     InputFeed input;
     input.SetScreenSize(world, window->width(), window->height());
@@ -99,7 +109,7 @@ int RunWindowed(const LaunchOptions& options) {
                 input.SetScreenSize(world, window->width(), window->height());
             input.Feed(world, e);
         });
-        if (!open || world.quitRequested()) break;
+        if (!open || Done(world, hooks)) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         render.SetScreenSize(window->width(), window->height());
         // The clock clamps long stalls. Drawing happens inside the step.
@@ -117,20 +127,20 @@ int RunWindowed(const LaunchOptions& options) {
         render.Render();
         render.Screenshot(options.screenshot);
     }
-    return Finish(world, options);
+    return Finish(world, options, hooks);
 }
 
 } // namespace
 
-int RunGame(const LaunchOptions& options) {
+int RunGame(const LaunchOptions& options, const RunHooks& hooks) {
     Random::InitState(options.seed);
     if (!options.dataDir.empty()) Application::SetPersistentDataPath(options.dataDir);
-    if (options.headless) return RunHeadless(options);
+    if (options.headless) return RunHeadless(options, hooks);
     if (!HasDisplay()) {
         std::printf("hallpass: no display found; running the headless demo\n");
-        return RunHeadless(options);
+        return RunHeadless(options, hooks);
     }
-    return RunWindowed(options);
+    return RunWindowed(options, hooks);
 }
 
 } // namespace hp

@@ -17,6 +17,21 @@ TEST(CommandLineTest, ReadsEveryOption) {
     EXPECT_EQ(options->dataDir, "/tmp/x");
     EXPECT_EQ(options->scene, 3);
     EXPECT_EQ(options->frames, 120);
+    EXPECT_FALSE(options->level);
+    EXPECT_TRUE(options->bot.empty());
+}
+
+TEST(CommandLineTest, ALevelStartsTheLevelSceneUnlessAnotherSceneIsAsked) {
+    std::string error;
+    auto options = ParseCommandLine({"--level", "4", "--bot", "level"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->level, 4);
+    EXPECT_EQ(options->scene, kLevelScene);
+    EXPECT_EQ(options->bot, "level");
+    options = ParseCommandLine({"--scene", "0", "--level", "2"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->scene, 0) << "the menu may be asked for with a level picked";
+    EXPECT_EQ(options->level, 2);
 }
 
 TEST(CommandLineTest, RefusesBadInputWithAReason) {
@@ -28,7 +43,9 @@ TEST(CommandLineTest, RefusesBadInputWithAReason) {
         {{"--scene"}, "--scene needs"},         {{"--scene", "-1"}, "build index"},
         {{"--frames", "many"}, "--frames"},     {{"--seed", "12x"}, "--seed"},
         {{"--data-dir", ""}, "--data-dir"},     {{"--fly"}, "unknown option \"--fly\""},
-        {{"--seed", "99999999999"}, "--seed"},
+        {{"--seed", "99999999999"}, "--seed"},  {{"--level", "10"}, "0 to 9"},
+        {{"--level", "-1"}, "--level"},          {{"--bot"}, "--bot needs"},
+        {{"--bot", ""}, "--bot needs"},
     };
     for (const Case& c : cases) {
         std::string error;
