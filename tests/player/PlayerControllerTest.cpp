@@ -62,8 +62,8 @@ TEST(PlayerControllerTest, TheFirstFrameEntersIdleAndHangsTheHoldersOnTheWornCos
     const Transform& bag = s.controller->bodybagHolder->transform();
     ASSERT_NE(body.parent(), nullptr);
     ASSERT_NE(bag.parent(), nullptr);
-    EXPECT_EQ(body.parent()->gameObject().name, "BodyHolderPos_03");
-    EXPECT_EQ(bag.parent()->gameObject().name, "BodybagHolderPos_03");
+    EXPECT_EQ(body.parent()->gameObject().name, "ChestPos_03");
+    EXPECT_EQ(bag.parent()->gameObject().name, "HandPos_03");
     EXPECT_FLOAT_EQ(body.localPosition().y, 0.15f) << "the holder keeps its local pose on the bone";
     GameData::currentCostumeIndex = 0;
 }

@@ -62,13 +62,13 @@ TEST(PlayerPickUpsAndPassagesTest, TheWeaponShowsInTheWornCostumesHandDuringAnAt
     GameData::currentCostumeIndex = 0;
     PlayerScene s;
     GameData::currentCostumeIndex = 12;
-    s.tw.Step();
+    s.tw.RunFor(1.1f); // the look puts the costume on a second into the level
     GameData::currentCostumeIndex = 0;
     auto* weapons = s.player->GetComponent<WeaponManager>();
     ASSERT_EQ(weapons->weaponList.size(), 3u);
     Transform* hand = weapons->weaponHolder->parent();
     ASSERT_NE(hand, nullptr);
-    EXPECT_EQ(hand->gameObject().name, "WeaponHandPos_12");
+    EXPECT_EQ(hand->gameObject().name, "HandPos_12");
     EXPECT_EQ(hand->parent()->gameObject().name, "Hand_R") << "the hand point rides on the rig's right hand";
 
     s.tw.Create("WeaponPoint").AddComponent<PickUpWeaponEvent>()->FinishPickUp(); // the knife
