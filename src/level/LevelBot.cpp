@@ -112,7 +112,7 @@ void LevelBot::Update() {
     case Step::STALK: {
         Character* target = Target();
         if (!target) {
-            Enter(Step::CUT, "the target is dead");
+            Enter(Step::WAITFORVICTORY, "no target is alive");
             break;
         }
         if (player_->state != PlayerState::IDLE) {
@@ -150,6 +150,9 @@ void LevelBot::Update() {
             // The two bags lie close together: whichever of them the button offers will do.
             for (PickUpBodyBag* any : world().FindObjectsOfType<PickUpBodyBag>())
                 if (PressActionOf(any->gameObject())) break;
+        } else if (Target()) {
+            cutAt_ = -1.f;
+            Enter(Step::STALK, "no bag left; another target is alive");
         } else {
             Enter(Step::WAITFORVICTORY, "no bag left");
         }

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hp {
 namespace {
@@ -73,12 +74,22 @@ void KeepTheActionButtonForTheDumpster(World& world) {
         handler->SetEnabled(false);
 }
 
+/// Loads the level scene into `world`, lets the bot play until it wins or loses (twelve minutes of the
+/// level at most; it is done in far less) and returns it.
+LevelBot* Play(test::TestWorld& world) {
+    if (!SceneManager::Of(world.world).LoadScene(2)) {
+        ADD_FAILURE() << SceneManager::Of(world.world).lastError();
+        return nullptr;
+    }
+    KeepTheActionButtonForTheDumpster(world.world);
+    LevelBot* bot = world.Create("Bot").AddComponent<LevelBot>();
+    for (int frame = 0; frame < 60 * 60 * 12 && bot->outcome() == LevelBot::Outcome::PLAYING; ++frame) world.Step();
+    return bot;
+}
+
 TEST_F(LevelBotTest, TheBotWinsTheFirstDayWithTheDumpster) {
-    ASSERT_TRUE(SceneManager::Of(tw.world).LoadScene(2)) << SceneManager::Of(tw.world).lastError();
-    KeepTheActionButtonForTheDumpster(tw.world);
-    LevelBot* bot = tw.Create("Bot").AddComponent<LevelBot>();
-    // Twelve minutes of the level at most; the bot is done in far less.
-    for (int frame = 0; frame < 60 * 60 * 12 && bot->outcome() == LevelBot::Outcome::PLAYING; ++frame) tw.Step();
+    LevelBot* bot = Play(tw);
+    ASSERT_NE(bot, nullptr);
     ASSERT_EQ(bot->outcome(), LevelBot::Outcome::WON) << bot->failure() << "\n" << Journal(*bot);
     std::printf("%s", Journal(*bot).c_str());
     EXPECT_EQ(Time::timeScale(), 0.f) << "the level stands still behind the victory panel";
@@ -87,6 +98,25 @@ TEST_F(LevelBotTest, TheBotWinsTheFirstDayWithTheDumpster) {
     EXPECT_TRUE(GameData::IsSet(GameData::level, 1));
     EXPECT_EQ(GameData::currentLevel, 1);
     EXPECT_TRUE(GameData::SaveDataExists());
+}
+
+TEST_F(LevelBotTest, TheSameSeedPlaysTheSameDay) {
+    // Two worlds one after the other (the scene's singletons allow one at a time), each from a fresh start.
+    std::vector<std::string> journals[2];
+    Vector3 ends[2];
+    for (int run = 0; run < 2; ++run) {
+        GameData::Reset();
+        GameData::Set(GameData::level, 0);
+        GameData::currentLevel = 0;
+        Time::SetTimeScale(1.f);
+        test::TestWorld world{7};
+        LevelBot* bot = Play(world);
+        ASSERT_NE(bot, nullptr);
+        journals[run] = bot->journal();
+        ends[run] = world.world.Find("Player")->transform().position();
+    }
+    EXPECT_EQ(journals[1], journals[0]);
+    EXPECT_EQ(ends[1], ends[0]) << "step for step, to the bit";
 }
 
 } // namespace
