@@ -95,6 +95,9 @@ TEST_F(EndOfLevelPanelsTest, EachPanelButtonReloadsOrGoesToTheMenu) {
         SceneLoader::Instance()->LoadSceneByIndex(3);
         ASSERT_TRUE(StepUntil([&] { return Scene() == 3; }));
         tw.RunFor(7.f);
+        // The tutorial brings a panel stack of its own; the one panel's stack takes its place.
+        if (ObjectPool* own = ObjectPool::Instance()) tw.world.Destroy(own->gameObject());
+        tw.Step();
         GameObject& canvas = tw.Create("Canvas");
         canvas.AddComponent<Canvas>();
         GameObject& holder = tw.Create("Panels", &canvas.transform());
