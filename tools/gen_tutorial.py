@@ -142,8 +142,7 @@ props = {"name": "Props", "children": [
 ]}
 doors = {"name": "Doors", "children": [
     {"template": "LockableDoor", "name": "Door_Workshop", "transform": {"position": [W / 2, 0, W]}},
-    {"template": "LockableDoor", "name": "Door_BoilerRoom", "transform": {"position": [W / 2, 0, 2 * W]},
-     "components": [{"type": "DoorLockerManager", "doorIndex": 1}]},
+    {"template": "LockableDoor_1", "name": "Door_BoilerRoom", "transform": {"position": [W / 2, 0, 2 * W]}},
 ]}
 keys = {"name": "Keys", "children": [
     {"template": "Key", "name": "Key_0", "active": False, "transform": {"position": [5, 0, 8]}},
@@ -235,7 +234,10 @@ objects = [
     {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light", "intensity": 1.1}]},
     {"template": "AudioManager"},
     {"template": "Player", "name": "Player", "transform": {"position": [5, 0, 3], "rotation": [0, 0, 0]},
-     "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}}]},
+     "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}},
+                    # The stick and the action button go while the player is held (an attack, a pick-up).
+                    {"type": "DisablePlayersController",
+                     "elementsToDisable": [{"ref": "HUD/Joystick"}, {"ref": "HUD/ActionButtonHolder"}]}]},
     {"name": "Main Camera", "tag": "MainCamera", "components": [
         {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
         {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},
