@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
+#include "platform/physics/Physics.h"
 #include "platform/time/Time.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ HP_REGISTER(ThirdPersonController) {
     type.Field("speedMultiplier", &ThirdPersonController::speedMultiplier);
     type.Field("lockMovement", &ThirdPersonController::lockMovement);
     type.Field("areaMask", &ThirdPersonController::areaMask);
+    type.Field("blockingMask", &ThirdPersonController::blockingMask);
+    type.Field("radius", &ThirdPersonController::radius);
     type.Method("StopImmediately", &ThirdPersonController::StopImmediately);
     type.Method("SetLockMovement", &ThirdPersonController::SetLockMovement);
     type.Method("SetSpeedMultiplier", &ThirdPersonController::SetSpeedMultiplier);
@@ -91,7 +94,8 @@ void ThirdPersonController::Update() {
         const NavMesh* nav = world().GetSystem<NavMesh>();
         const Vector3 from = t.position();
         Vector3 reached = from;
-        if (nav && nav->MoveAlongSurface(from, from + direction_ * (speed_ * dt), reached, areaMask)) {
+        const Vector3 step = Unblocked(from, direction_ * (speed_ * dt));
+        if (nav && nav->MoveAlongSurface(from, from + step, reached, areaMask)) {
             warnedOffMesh_ = false;
             velocity_ = (reached - from) / dt;
             t.SetPosition(reached);
@@ -102,6 +106,32 @@ void ThirdPersonController::Update() {
         }
     }
     PublishSpeed();
+}
+
+Vector3 ThirdPersonController::Unblocked(const Vector3& from, const Vector3& move) const {
+    if (blockingMask.value == 0) return move;
+    const float keep = std::max(radius, 0.f);
+    const Vector3 knee = from + Vector3(0.f, 0.5f, 0.f);
+    Vector3 done(0.f), want = move;
+    // Twice: the move up to the collider, then what is left of it along the collider's face.
+    for (int leg = 0; leg < 2; ++leg) {
+        const float length = glm::length(want);
+        if (length < 1e-6f) break;
+        const Vector3 way = want / length;
+        RaycastHit hit;
+        if (!Physics::Raycast(knee + done, way, hit, length + keep, blockingMask)) {
+            done += want;
+            break;
+        }
+        const float allowed = std::max(hit.distance - keep, 0.f);
+        done += way * allowed;
+        const Vector3 normal(hit.normal.x, 0.f, hit.normal.z);
+        if (math::SqrMagnitude(normal) < 1e-8f) break;
+        const Vector3 face = glm::normalize(normal);
+        const Vector3 rest = want - way * allowed;
+        want = rest - face * glm::dot(rest, face);
+    }
+    return done;
 }
 
 void ThirdPersonController::PublishSpeed() {

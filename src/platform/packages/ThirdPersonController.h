@@ -20,6 +20,7 @@
 #include "platform/content/Registry.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/object/Math.h"
+#include "platform/physics/Physics.h"
 
 namespace hp {
 
@@ -42,6 +43,10 @@ public:
     float speedMultiplier = 1.f; ///< on both speeds; 1 normal, the game lowers it while carrying (>= 0)
     bool lockMovement = false;   ///< no walking and no turning from input; the player stands still
     int areaMask = NavMesh::AllAreas; ///< areas (bit 1 << area) the player may walk on
+    /// Colliders on these layers stop the player as walls do, though the navigation mesh runs under them
+    /// (a shut door's leaves): the player keeps `radius` from them and slides along. None by default.
+    LayerMask blockingMask{0};
+    float radius = 0.3f; ///< kept from blocking colliders, metres (>= 0)
 
     /// Zero speed at once: no slowing down, nothing left over for the next frame.
     void StopImmediately();
@@ -59,6 +64,8 @@ public:
 private:
     /// The stick's direction on the ground and its travel, 0..1.
     Vector3 StickDirection(float& travel) const;
+    /// How far of `move` (on the ground) the player gets before a blocking collider; slides along it.
+    Vector3 Unblocked(const Vector3& from, const Vector3& move) const;
     float WantedSpeed(float travel) const;
     void PublishSpeed();
 

@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavTestScene.h"
+#include "platform/physics/Physics.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,39 @@ TEST(ThirdPersonControllerTest, WallsStopThePlayerWhereverItPushes) {
         }
         EXPECT_LT(glm::length(player.velocity()), 0.5f) << "pushing a wall is not walking";
     }
+}
+
+TEST(ThirdPersonControllerTest, BlockingCollidersStopThePlayerOverTheMesh) {
+    // A shut door (here as wide as the floor): a thin box on "Wall" on open floor 3 m ahead, across the way.
+    const int wall = LayerMask::NameToLayer("Wall");
+    struct Case {
+        const char* what;
+        LayerMask mask;
+        Vector2 stick;
+        float minZ, maxZ; // where the player ends
+        float minX;
+    };
+    const Case cases[] = {
+        {"not blocking: walks through it", LayerMask{0}, {0.f, 1.f}, 4.f, 99.f, -1.f},
+        {"blocking: stops its radius before it", LayerMask::GetMask("Wall"), {0.f, 1.f}, 2.6f, 2.72f, -1.f},
+        {"slanting: slides along it", LayerMask::GetMask("Wall"), {0.6f, 0.8f}, 2.6f, 2.72f, 1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walker w(false);
+        GameObject& door = w.s.tw.Create("Door");
+        door.layer = wall;
+        door.transform().SetPosition({0.f, 1.f, 3.f});
+        door.AddComponent<BoxCollider>()->SetSize({30.f, 2.f, 0.1f});
+        ThirdPersonController& player = w.Player({0.f, 0.f, 0.f});
+        player.blockingMask = c.mask;
+        w.Stick(c.stick.x, c.stick.y);
+        w.Frames(90);
+        EXPECT_GE(Pos(player).z, c.minZ);
+        EXPECT_LE(Pos(player).z, c.maxZ);
+        EXPECT_GE(Pos(player).x, c.minX);
+    }
+    Input::SetScriptedAxes(0.f, 0.f);
 }
 
 TEST(ThirdPersonControllerTest, ALockedPlayerNeitherWalksNorTurns) {
