@@ -362,16 +362,27 @@ levels = {"name": "Levels", "children": [level(i) for i in range(10)]}
 
 # --- evidence, pick-ups and doors ------------------------------------------------------------------------
 
+
+def cutting_tool(template, name, position, pick_up):
+    """A pick-up of the tools or the acid. Every carry switches the dismember button off and nothing else
+    switches it on again; taking a cutting tool does, so that a second body can be cut up after the first
+    one's bags were carried."""
+    return {"template": template, "name": name, "transform": {"position": position}, "components": [
+        {"type": "ActionTrigger", "onActionFinished": [
+            {"target": {"ref": f"Props/{name}"}, "method": pick_up},
+            {"target": {"ref": "HUD/Buttons/DismemberBodyButton"}, "method": "EnableButton", "arg": True}]}]}
+
+
 props = {"name": "Props", "children": [
     # Disposal sites: the bins by the cafeteria's yard door, the drain in the yard, the hole by the garden.
     {"template": "Dumpster", "name": "Dumpster", "transform": {"position": [16, 0, -3], "rotation": [0, 180, 0]}},
     {"template": "Sewers", "name": "Sewers", "transform": {"position": [52, 0, -12]}},
     {"template": "GroundHole", "name": "GroundHole", "transform": {"position": [4, 0, -14]}},
-    # The weapon on the art club's table, the tools in the storeroom, acid in the kitchen, the spade in the
-    # garden shed corner.
+    # The weapon on the art club's table, the tools in the gym's corner, acid in the kitchen, the spade in the
+    # garden corner. Nothing the day needs lies behind the doors that may be locked.
     {"template": "PickUps/WeaponPickUp", "name": "WeaponPickUp", "transform": {"position": [53, 0, 22.5]}},
-    {"template": "PickUps/DismembermentToolsPickUp", "name": "ToolsPickUp", "transform": {"position": [58.5, 0, 5]}},
-    {"template": "PickUps/AcidPickUp", "name": "AcidPickUp", "transform": {"position": [13, 0, 8.6]}},
+    cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", [44.5, 0, 1.2], "PickUpTools"),
+    cutting_tool("PickUps/AcidPickUp", "AcidPickUp", [13, 0, 8.6], "PickUpAcid"),
     {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [1, 0, -10]}},
 ]}
 # Every room's door; the library's and the storeroom's may be locked (a level picks two at random).
@@ -446,7 +457,10 @@ hud = {"name": "HUD", "components": [
         {"template": "DismemberBodyButton"},
         {"template": "PutDownBodyButton"},
         {"template": "PutDownBagButton"}]},
-    {"name": "ActionButtonHolder", "components": [FULL, {"type": "ActionButtonHandler"}], "children": [
+    # The engine's action button shows each trigger's offer by itself. No ActionButtonHandler above it: a
+    # bag's trigger switched off as it is picked up raises ActivateActionButton(false) on the way out, and
+    # the handler would hide the one button the dumpster's offer needs.
+    {"name": "ActionButtonHolder", "components": [FULL], "children": [
         {"name": "ActionButton", "components": [FULL, {"type": "ActionButton"}], "children": [
             {"name": "Press", "components": [
                 rect([1, 0], [-60, 300], [300, 130], [1, 0]),  # above the attack button

@@ -61,19 +61,6 @@ std::string Journal(const LevelBot& bot) {
     return text;
 }
 
-/// The generated HUD puts the one action button every action trigger needs under the handler that a bag's
-/// trigger hides on the player's way out, and picking a bag up switches that trigger off, so the dumpster's
-/// "Throw away" is never on the screen. Until the school generator takes the handler off the action
-/// button, the handler is switched off here; with the generator fixed this finds nothing to do.
-void KeepTheActionButtonForTheDumpster(World& world) {
-    GameObject* holder = world.Find("HUD/ActionButtonHolder");
-    if (!holder) return;
-    auto* handler = holder->GetComponent<ActionButtonHandler>();
-    if (handler && holder->transform().childCount() > 0 &&
-        holder->transform().GetChild(0)->gameObject().GetComponent<ActionButton>())
-        handler->SetEnabled(false);
-}
-
 /// Loads the level scene into `world`, lets the bot play until it wins or loses (twelve minutes of the
 /// level at most; it is done in far less) and returns it.
 LevelBot* Play(test::TestWorld& world) {
@@ -81,7 +68,6 @@ LevelBot* Play(test::TestWorld& world) {
         ADD_FAILURE() << SceneManager::Of(world.world).lastError();
         return nullptr;
     }
-    KeepTheActionButtonForTheDumpster(world.world);
     LevelBot* bot = world.Create("Bot").AddComponent<LevelBot>();
     for (int frame = 0; frame < 60 * 60 * 12 && bot->outcome() == LevelBot::Outcome::PLAYING; ++frame) world.Step();
     return bot;
