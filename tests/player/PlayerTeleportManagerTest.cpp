@@ -128,12 +128,15 @@ TEST_F(PlayerTeleportManagerTest, EachPassageLeadsToItsMarkerAndSection) {
         {"out of the backstage", &M::GymBackstageSchoolyardBackstageEnter, &M::schoolyardBackstageEnter,
          Teleports::SchoolyardBackstageEntrance, ".x.xx."},
     };
+    // Through a local reference: g++ 12's UBSan takes `manager->*passage` on the fixture's member for a
+    // misaligned access of the fixture itself.
+    PlayerTeleportManager& m = *manager;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        (manager->*c.passage)();
-        EXPECT_EQ(manager->teleports, c.destination);
+        (m.*c.passage)();
+        EXPECT_EQ(m.teleports, c.destination);
         tw.RunFor(7.2f);
-        EXPECT_EQ(player->transform().position(), (manager->*c.marker)->position());
+        EXPECT_EQ(player->transform().position(), (m.*c.marker)->position());
         EXPECT_EQ(Shown(), c.shown);
     }
 }
