@@ -263,6 +263,9 @@ def shop():
               "components": [{"type": "Camera", "fieldOfView": 40, "farClipPlane": 20,
                               "backgroundColor": [0.86, 0.84, 0.92, 1],
                               "targetTexture": {"name": "ShopPreview", "width": 512, "height": 768}}]}
+    # The menu has no sun of its own, and the default one shines on the model's back: the preview lights
+    # the model from the camera's side, so that colours look as they do in the school's daylight.
+    light = {"name": "PreviewLight", "transform": {"rotation": [30, 160, 0]}, "components": [{"type": "Light"}]}
     return {
         "name": "ShopPanel",
         "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0.1, 0.11, 0.16, 0.96]},
@@ -273,7 +276,7 @@ def shop():
                                               "alignment": "MiddleCenter", "raycastTarget": False}]},
             {"name": "Preview", "components": [rect((0.02, 0.16), (0.3, 0.88)),
                                                {"type": "Image", "sprite": "ShopPreview", "raycastTarget": False}]},
-            {"name": "Stage", "transform": {"position": STAGE_AT}, "children": [look_instance, camera]},
+            {"name": "Stage", "transform": {"position": STAGE_AT}, "children": [look_instance, camera, light]},
         ] + tabs + pages + [
             button("Reset", rect((0.16, 0.08), (0.16, 0.08), size=(360, 90)), "Reset", 40,
                    [{"target": ref("Reset"), "component": "ResetToEquipped", "method": "Reset"}],

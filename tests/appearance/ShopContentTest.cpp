@@ -9,6 +9,7 @@
 #include "persistence/Data.h"
 #include "persistence/DataFile.h"
 #include "platform/content/Template.h"
+#include "platform/render/Renderers.h"
 #include "platform/ui/UI.h"
 #include "ui/PanelManager.h"
 
@@ -104,6 +105,20 @@ TEST_F(ShopContentTest, TheShopPanelPreviewsEquipsAndResetsTheLookOfItsModel) {
     Press(shop, "Reset");
     EXPECT_FALSE(hat12.activeSelf()) << "the equipped bare head again";
     EXPECT_TRUE(preview->playersCostumes[7]->activeSelf());
+}
+
+TEST_F(ShopContentTest, ThePreviewModelIsLitFromTheCamerasSide) {
+    // The menu has no sun: without a light of the shop's own the default one shines on the model's back
+    // and the preview shows every colour dimmed.
+    GameObject& shop = ShowShop();
+    const Light* light = At(shop, "Stage").GetComponentInChildren<Light>();
+    ASSERT_NE(light, nullptr);
+    const Vector3 travel = light->transform().forward();
+    const Transform& model = At(shop, "Stage/Model").transform();
+    const Transform& camera = At(shop, "Stage/PreviewCamera").transform();
+    EXPECT_LT(glm::dot(travel, model.forward()), -0.5f) << "the light meets the model's front";
+    EXPECT_LT(glm::dot(camera.forward(), model.forward()), -0.5f) << "which the camera looks at";
+    EXPECT_LT(travel.y, 0.f) << "from above";
 }
 
 TEST_F(ShopContentTest, ThePlayersLookWearsTheEquippedItemsDrivenByItsOwnAnimator) {
