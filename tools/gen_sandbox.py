@@ -8,74 +8,25 @@ after changing the layout; the scene file is what the game loads.
 import json
 import os
 
-WALL_H = 3.0
-WALL_T = 0.2
+from scene_blocks import Blocks, rect
 
 objects = []
 
 
-def material(name, rgba):
-    return {"name": name, "color": rgba}
-
-
 MATS = {
-    "floor": material("Sandbox_Floor", [0.78, 0.74, 0.66, 1]),
-    "corridor": material("Sandbox_Corridor", [0.66, 0.68, 0.72, 1]),
-    "yard": material("Sandbox_Yard", [0.45, 0.62, 0.36, 1]),
-    "wall": material("Sandbox_Wall", [0.93, 0.88, 0.76, 1]),
-    "desk": material("Sandbox_Desk", [0.58, 0.40, 0.22, 1]),
-    "locker": material("Sandbox_Locker", [0.30, 0.45, 0.70, 1]),
+    "floor": ("Sandbox_Floor", [0.78, 0.74, 0.66, 1]),
+    "corridor": ("Sandbox_Corridor", [0.66, 0.68, 0.72, 1]),
+    "yard": ("Sandbox_Yard", [0.45, 0.62, 0.36, 1]),
+    "wall": ("Sandbox_Wall", [0.93, 0.88, 0.76, 1]),
+    "desk": ("Sandbox_Desk", [0.58, 0.40, 0.22, 1]),
+    "locker": ("Sandbox_Locker", [0.30, 0.45, 0.70, 1]),
 }
-used = set()
-
-
-def mat(key):
-    # The first use defines the material; later uses name it.
-    if key in used:
-        return MATS[key]["name"]
-    used.add(key)
-    return MATS[key]
-
-
-def box(name, centre, size, mat_key, layer, obstacle=True, collider=True):
-    comps = [
-        {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
-        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
-    ]
-    if collider:
-        comps.append({"type": "BoxCollider", "size": size})
-    if obstacle:
-        comps.append({"type": "NavObstacle", "size": size})
-    return {"name": name, "layer": layer, "transform": {"position": centre}, "components": comps}
+B = Blocks(MATS)
+mat, box, wall = B.mat, B.box, B.wall
 
 
 def floor(name, centre, size, mat_key):
-    return {
-        "name": name,
-        "transform": {"position": centre},
-        "components": [
-            {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [size[0], size[1]]}},
-            {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
-            {"type": "NavFloor", "size": [size[0], 0, size[1]]},
-        ],
-    }
-
-
-def wall(name, a0, a1, at, along_x, gaps=()):
-    """A wall from a0 to a1 along X (at z = at) or along Z (at x = at), with door gaps (centre, width)."""
-    pieces = []
-    start = a0
-    for a, b in sorted((c - w / 2, c + w / 2) for c, w in gaps) + [(a1, a1)]:
-        if a - start > 0.05:
-            pieces.append((start, a))
-        start = b
-    walls = []
-    for i, (a, b) in enumerate(pieces):
-        mid, length = (a + b) / 2, b - a
-        centre = [mid, WALL_H / 2, at] if along_x else [at, WALL_H / 2, mid]
-        size = [length, WALL_H, WALL_T] if along_x else [WALL_T, WALL_H, length]
-        walls.append(box(f"{name}_{i}", centre, size, "wall", "Wall"))
-    return walls
+    return B.plane(name, centre, size, mat_key, walkable=True)
 
 
 def wall_x(name, x0, x1, z, gaps=()):
@@ -168,14 +119,6 @@ objects.append({"name": "MiniMap Camera", "transform": {"position": [0, 40, -4],
 objects.append({"name": "Sounds", "components": [
     {"type": "AudioSource", "clip": "ButtonSound", "playOnAwake": False},
 ]})
-
-
-def rect(anchor, pos, size, pivot=None):
-    r = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos,
-         "sizeDelta": size}
-    if pivot:
-        r["pivot"] = pivot
-    return r
 
 
 click_sound = [{"target": {"ref": "Sounds"}, "method": "Play"}]

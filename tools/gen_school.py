@@ -14,8 +14,8 @@ Run it again after changing the layout; the scene file is what the game loads.
 import json
 import os
 
-WALL_H = 3.0
-WALL_T = 0.2
+from scene_blocks import Blocks, area, cutting_tool, marker, rect
+
 DOOR = 1.8
 
 # --- building blocks ---------------------------------------------------------------------------------
@@ -34,63 +34,8 @@ MATS = {
     "path": ("School_Path", [0.70, 0.66, 0.58, 1]),
     "plant": ("School_Plant", [0.25, 0.50, 0.22, 1]),
 }
-_used = set()
-
-
-def mat(key):
-    """The first use of a material defines it; later uses name it."""
-    name, color = MATS[key]
-    if key in _used:
-        return name
-    _used.add(key)
-    return {"name": name, "color": color}
-
-
-def box(name, centre, size, mat_key, layer="Obstacle", obstacle=True, collider=True):
-    comps = [
-        {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
-        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
-    ]
-    if collider:
-        comps.append({"type": "BoxCollider", "size": size})
-    if obstacle:
-        comps.append({"type": "NavObstacle", "size": size})
-    return {"name": name, "layer": layer, "transform": {"position": centre}, "components": comps}
-
-
-def plane(name, centre, size, mat_key, walkable=False):
-    comps = [
-        {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [size[0], size[1]]}},
-        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
-    ]
-    if walkable:
-        comps.append({"type": "NavFloor", "size": [size[0], 0, size[1]]})
-    return {"name": name, "transform": {"position": centre}, "components": comps}
-
-
-def wall(name, a0, a1, at, along_x, gaps=()):
-    """A wall from a0 to a1 along X (at z = at) or along Z (at x = at), with door gaps (centre, width)."""
-    pieces, start = [], a0
-    for a, b in sorted((c - w / 2, c + w / 2) for c, w in gaps) + [(a1, a1)]:
-        if a - start > 0.05:
-            pieces.append((start, a))
-        start = b
-    out = []
-    for i, (a, b) in enumerate(pieces):
-        mid, length = (a + b) / 2, b - a
-        centre = [mid, WALL_H / 2, at] if along_x else [at, WALL_H / 2, mid]
-        size = [length, WALL_H, WALL_T] if along_x else [WALL_T, WALL_H, length]
-        out.append(box(f"{name}_{i}", centre, size, "wall", "Wall"))
-    return out
-
-
-def marker(name, position, yaw=0):
-    return {"name": name, "transform": {"position": position, "rotation": [0, yaw, 0]}}
-
-
-def area(name, kind, centre, size):
-    return {"name": name, "transform": {"position": centre},
-            "components": [{"type": "NavArea", "area": kind, "size": size}]}
+B = Blocks(MATS)
+mat, box, plane, wall = B.mat, B.box, B.plane, B.wall
 
 
 # --- the building: x 0..60, z 0..24; corridor z 10..14 -------------------------------------------------
@@ -363,15 +308,6 @@ levels = {"name": "Levels", "children": [level(i) for i in range(10)]}
 # --- evidence, pick-ups and doors ------------------------------------------------------------------------
 
 
-def cutting_tool(template, name, position, pick_up):
-    """A pick-up of the tools or the acid. Every carry switches the dismember button off and nothing else
-    switches it on again; taking a cutting tool does, so that a second body can be cut up after the first
-    one's bags were carried."""
-    return {"template": template, "name": name, "transform": {"position": position}, "components": [
-        {"type": "ActionTrigger", "onActionFinished": [
-            {"target": {"ref": f"Props/{name}"}, "method": pick_up},
-            {"target": {"ref": "HUD/Buttons/DismemberBodyButton"}, "method": "EnableButton", "arg": True}]}]}
-
 
 props = {"name": "Props", "children": [
     # Disposal sites: the bins by the cafeteria's yard door, the drain in the yard, the hole by the garden.
@@ -423,13 +359,6 @@ managers["children"] += [
 
 # --- the heads-up display ---------------------------------------------------------------------------------
 
-
-def rect(anchor, pos, size, pivot=None):
-    r = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos,
-         "sizeDelta": size}
-    if pivot:
-        r["pivot"] = pivot
-    return r
 
 
 FULL = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}

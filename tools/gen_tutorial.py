@@ -17,8 +17,8 @@ Run it again after changing the layout; the scene file is what the game loads.
 import json
 import os
 
-WALL_H = 3.0
-WALL_T = 0.2
+from scene_blocks import Blocks, cutting_tool, rect
+
 DOOR = 1.8
 W = 10  # every room is W wide (x 0..W) and W deep
 
@@ -34,47 +34,12 @@ MATS = {
     "plant": ("Tutorial_Plant", [0.25, 0.50, 0.22, 1]),
     "bubble": ("Tutorial_Bubble", [1, 1, 1, 0.92]),
 }
-_used = set()
-
-
-def mat(key):
-    """The first use of a material defines it; later uses name it."""
-    name, color = MATS[key]
-    if key in _used:
-        return name
-    _used.add(key)
-    return {"name": name, "color": color}
-
-
-def box(name, centre, size, mat_key, layer="Obstacle"):
-    return {"name": name, "layer": layer, "transform": {"position": centre}, "components": [
-        {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
-        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
-        {"type": "BoxCollider", "size": size},
-        {"type": "NavObstacle", "size": size}]}
+B = Blocks(MATS)
+box, wall = B.box, B.wall
 
 
 def plane(name, centre, size, mat_key):
-    return {"name": name, "transform": {"position": centre}, "components": [
-        {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [size[0], size[1]]}},
-        {"type": "MeshRenderer", "static": True, "materials": [mat(mat_key)]},
-        {"type": "NavFloor", "size": [size[0], 0, size[1]]}]}
-
-
-def wall(name, a0, a1, at, along_x, gaps=()):
-    """A wall from a0 to a1 along X (at z = at) or along Z (at x = at), with door gaps (centre, width)."""
-    pieces, start = [], a0
-    for a, b in sorted((c - w / 2, c + w / 2) for c, w in gaps) + [(a1, a1)]:
-        if a - start > 0.05:
-            pieces.append((start, a))
-        start = b
-    out = []
-    for i, (a, b) in enumerate(pieces):
-        mid, length = (a + b) / 2, b - a
-        centre = [mid, WALL_H / 2, at] if along_x else [at, WALL_H / 2, mid]
-        size = [length, WALL_H, WALL_T] if along_x else [WALL_T, WALL_H, length]
-        out.append(box(f"{name}_{i}", centre, size, "wall", "Wall"))
-    return out
+    return B.plane(name, centre, size, mat_key, walkable=True)
 
 
 # --- the three rooms -------------------------------------------------------------------------------------
@@ -121,15 +86,6 @@ victims = {"name": "Victims", "children": [victim(i, n, p) for i, (n, p) in enum
 
 
 
-def cutting_tool(template, name, position, pick_up):
-    """A pick-up of the tools or the acid. Every carry switches the dismember button off and nothing in the
-    game switches it on again; taking a cutting tool does, so the second room's body can be dissolved after
-    the first room's bags were carried."""
-    return {"template": template, "name": name, "transform": {"position": position}, "components": [
-        {"type": "ActionTrigger", "onActionFinished": [
-            {"target": {"ref": f"Props/{name}"}, "method": pick_up},
-            {"target": {"ref": "HUD/Buttons/DismemberBodyButton"}, "method": "EnableButton", "arg": True}]}]}
-
 
 props = {"name": "Props", "children": [
     {"template": "PickUps/WeaponPickUp", "name": "WeaponPickUp", "transform": {"position": [3, 0, 3]}},
@@ -171,13 +127,6 @@ markers = {"name": "Markers", "children": [{"name": "Home", "transform": {"posit
 
 # --- the heads-up display ----------------------------------------------------------------------------------
 
-
-def rect(anchor, pos, size, pivot=None):
-    r = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos,
-         "sizeDelta": size}
-    if pivot:
-        r["pivot"] = pivot
-    return r
 
 
 FULL = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}

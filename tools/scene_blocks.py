@@ -1,0 +1,85 @@
+"""Building blocks shared by the scene generators (gen_school, gen_tutorial, gen_sandbox): materials that
+are defined on first use, boxes, floors, walls with door gaps, markers, navigation areas, UI rects and the
+cutting tools' pick-up points."""
+
+WALL_H = 3.0
+WALL_T = 0.2
+
+
+class Blocks:
+    """Makes scene objects with the materials of one scene: `materials` maps a key to (name, rgba)."""
+
+    def __init__(self, materials):
+        self.materials = materials
+        self.used = set()
+
+    def mat(self, key):
+        """The first use of a material defines it; later uses name it."""
+        name, color = self.materials[key]
+        if key in self.used:
+            return name
+        self.used.add(key)
+        return {"name": name, "color": color}
+
+    def box(self, name, centre, size, mat_key, layer="Obstacle", obstacle=True, collider=True):
+        comps = [
+            {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
+            {"type": "MeshRenderer", "static": True, "materials": [self.mat(mat_key)]},
+        ]
+        if collider:
+            comps.append({"type": "BoxCollider", "size": size})
+        if obstacle:
+            comps.append({"type": "NavObstacle", "size": size})
+        return {"name": name, "layer": layer, "transform": {"position": centre}, "components": comps}
+
+    def plane(self, name, centre, size, mat_key, walkable=False):
+        comps = [
+            {"type": "MeshFilter", "mesh": {"shape": "Plane", "size": [size[0], size[1]]}},
+            {"type": "MeshRenderer", "static": True, "materials": [self.mat(mat_key)]},
+        ]
+        if walkable:
+            comps.append({"type": "NavFloor", "size": [size[0], 0, size[1]]})
+        return {"name": name, "transform": {"position": centre}, "components": comps}
+
+    def wall(self, name, a0, a1, at, along_x, gaps=()):
+        """A wall from a0 to a1 along X (at z = at) or along Z (at x = at), with door gaps (centre, width),
+        in the material "wall"."""
+        pieces, start = [], a0
+        for a, b in sorted((c - w / 2, c + w / 2) for c, w in gaps) + [(a1, a1)]:
+            if a - start > 0.05:
+                pieces.append((start, a))
+            start = b
+        out = []
+        for i, (a, b) in enumerate(pieces):
+            mid, length = (a + b) / 2, b - a
+            centre = [mid, WALL_H / 2, at] if along_x else [at, WALL_H / 2, mid]
+            size = [length, WALL_H, WALL_T] if along_x else [WALL_T, WALL_H, length]
+            out.append(self.box(f"{name}_{i}", centre, size, "wall", "Wall"))
+        return out
+
+
+def marker(name, position, yaw=0):
+    return {"name": name, "transform": {"position": position, "rotation": [0, yaw, 0]}}
+
+
+def area(name, kind, centre, size):
+    return {"name": name, "transform": {"position": centre},
+            "components": [{"type": "NavArea", "area": kind, "size": size}]}
+
+
+def rect(anchor, pos, size, pivot=None):
+    r = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos,
+         "sizeDelta": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+def cutting_tool(template, name, position, pick_up):
+    """A pick-up of the tools or the acid under "Props". Every carry switches the dismember button off and
+    nothing else switches it on again; taking a cutting tool does, so that a second body can be cut up
+    after the first one's bags were carried."""
+    return {"template": template, "name": name, "transform": {"position": position}, "components": [
+        {"type": "ActionTrigger", "onActionFinished": [
+            {"target": {"ref": f"Props/{name}"}, "method": pick_up},
+            {"target": {"ref": "HUD/Buttons/DismemberBodyButton"}, "method": "EnableButton", "arg": True}]}]}
