@@ -4,14 +4,18 @@
 #include "persistence/GameData.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/GameLoop.h"
+#include "platform/app/Window.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/World.h"
 #include "platform/object/Ref.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +55,19 @@ int main(int argc, char** argv) {
         std::printf("%s", hp::Usage());
         return hp::kExitSuccess;
     }
+    // A plain start with nowhere to show the game: the headless demo plays the first day with the level
+    // bot, in a data folder of its own, so that nobody's saved progress changes.
+    std::filesystem::path demoFolder;
+    if (!options->headless && !hp::HasDisplay() && !options->sceneGiven && !options->level &&
+        options->bot.empty() && options->dataDir.empty()) {
+        std::printf("hallpass: no display; the demo plays the first day with the level bot\n");
+        options->bot = "level";
+        options->level = 0;
+        std::error_code ignored;
+        demoFolder = std::filesystem::temp_directory_path(ignored) / ("hallpass-demo-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(demoFolder, ignored);
+        options->dataDir = demoFolder.string();
+    }
     hp::RunHooks hooks;
     if (options->bot == "level") {
         if (!options->sceneGiven) options->scene = hp::kLevelScene;
@@ -61,5 +78,10 @@ int main(int argc, char** argv) {
         hp::GameData::currentLevel = *options->level;
         hp::GameData::Set(hp::GameData::level, *options->level);
     }
-    return hp::RunGame(*options, hooks);
+    const int code = hp::RunGame(*options, hooks);
+    if (!demoFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(demoFolder, ignored);
+    }
+    return code;
 }
