@@ -53,7 +53,7 @@ public:
 };
 
 /// What a model is made of.
-struct ModelSpec {
+struct ModelShape {
     int costumes = 4;
     int hairColors = 3;
     int eyesColors = 3;
@@ -99,7 +99,7 @@ struct TestModel {
     }
 };
 
-inline TestModel MakeModel(TestWorld& tw, const ModelSpec& spec = {}) {
+inline TestModel MakeModel(TestWorld& tw, const ModelShape& shape = {}) {
     TestModel m;
     GameObject& root = tw.Create("Model");
     root.SetActive(false);
@@ -107,13 +107,13 @@ inline TestModel MakeModel(TestWorld& tw, const ModelSpec& spec = {}) {
     m.root = &root;
     m.costumesHolder = &tw.Create("Costumes", &root.transform());
     m.hatsHolder = &tw.Create("Hats", &root.transform());
-    for (int k = 0; k < spec.costumes; ++k) {
+    for (int k = 0; k < shape.costumes; ++k) {
         const std::string n = std::to_string(k);
         GameObject& costume = tw.Create("Costume_" + n, k == 0 ? &root.transform() : &m.costumesHolder->transform());
         costume.transform().SetLocalPosition(Vector3(0.f, 0.f, 0.01f * k)); // a local pose to keep
         costume.AddComponent<Animator>()->SetAvatar("Costume_" + n);
         GameObject& anchor = tw.Create("HatPos_" + n, &costume.transform());
-        if (spec.rigs) {
+        if (shape.rigs) {
             auto* rig = costume.AddComponent<HumanoidRig>();
             rig->avatar = "Costume_" + n;
             rig->attachments.push_back({HumanoidBone::HatAnchor, Ref<GameObject>(&anchor)});
@@ -122,21 +122,21 @@ inline TestModel MakeModel(TestWorld& tw, const ModelSpec& spec = {}) {
             auto* renderer = body.AddComponent<SkinnedMeshRenderer>();
             renderer->sharedMesh = MeshBuilder::Box(Vector3(0.3f, 1.6f, 0.2f));
             const std::vector<std::string> names =
-                spec.bodyMaterials ? spec.bodyMaterials(k) : std::vector<std::string>{"skin", "hair", "face_eyes"};
+                shape.bodyMaterials ? shape.bodyMaterials(k) : std::vector<std::string>{"skin", "hair", "face_eyes"};
             for (const std::string& name : names) renderer->materials.push_back(std::make_shared<Material>(name));
         }
         costume.SetActive(k == 0);
         m.costumes.push_back(&costume);
         m.anchors.push_back(&anchor);
     }
-    for (int k = 0; k < spec.hats; ++k) {
+    for (int k = 0; k < shape.hats; ++k) {
         GameObject& hat = tw.Create("Hat_" + std::to_string(k), &m.hatsHolder->transform());
         hat.transform().SetLocalPosition(Vector3(0.f, 0.05f, 0.f));
         hat.SetActive(false);
         m.hats.push_back(&hat);
     }
-    for (int k = 0; k < spec.hairColors; ++k) m.hair.push_back(std::make_shared<Material>("hair_" + std::to_string(k)));
-    for (int k = 0; k < spec.eyesColors; ++k) m.eyes.push_back(std::make_shared<Material>("eyes_" + std::to_string(k)));
+    for (int k = 0; k < shape.hairColors; ++k) m.hair.push_back(std::make_shared<Material>("hair_" + std::to_string(k)));
+    for (int k = 0; k < shape.eyesColors; ++k) m.eyes.push_back(std::make_shared<Material>("eyes_" + std::to_string(k)));
 
     auto* preview = root.AddComponent<CharacterPreview>();
     preview->costumesHolder = m.costumesHolder;

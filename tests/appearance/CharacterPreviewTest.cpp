@@ -8,14 +8,14 @@
 namespace hp {
 namespace {
 
-using test::ModelSpec;
+using test::ModelShape;
 using test::TestModel;
 
 class CharacterPreviewTest : public ::testing::Test {
 public:
     /// A model after its first second: the preview is ready.
-    TestModel ReadyModel(const ModelSpec& spec = {}) {
-        TestModel m = test::MakeModel(tw, spec);
+    TestModel ReadyModel(const ModelShape& shape = {}) {
+        TestModel m = test::MakeModel(tw, shape);
         tw.RunFor(1.1f);
         EXPECT_TRUE(m.preview->isReady());
         return m;
@@ -89,9 +89,9 @@ TEST_F(CharacterPreviewTest, APreviewedCostumeWearsTheEquippedColoursAndHat) {
 
 TEST_F(CharacterPreviewTest, ColourSwapsTouchOnlyTheMaterialsNamedForThem) {
     // Costume 0 as the rig makes it; 1 without hair; 2 whose eyes are a "mask"; 3 with a "Hair" (other case).
-    ModelSpec spec;
-    spec.rigs = false;
-    spec.bodyMaterials = [](int k) -> std::vector<std::string> {
+    ModelShape shape;
+    shape.rigs = false;
+    shape.bodyMaterials = [](int k) -> std::vector<std::string> {
         switch (k) {
         case 1: return {"skin", "face_eyes", "top"};
         case 2: return {"skin", "hair", "mask", "top"};
@@ -99,7 +99,7 @@ TEST_F(CharacterPreviewTest, ColourSwapsTouchOnlyTheMaterialsNamedForThem) {
         default: return {"skin", "hair", "face_eyes", "top"};
         }
     };
-    TestModel m = ReadyModel(spec);
+    TestModel m = ReadyModel(shape);
     struct Case {
         int costume;
         std::vector<std::string> afterHair2, afterEyes1;

@@ -49,13 +49,13 @@ class ShopTest : public ::testing::Test {
 public:
     ShopTest() {
         audio = &test::MakeAudio(tw);
-        test::ModelSpec spec;
-        spec.rigs = false;
-        spec.costumes = GameData::kCostumeCount;
-        spec.hairColors = GameData::kHairColorCount;
-        spec.eyesColors = GameData::kEyesColorCount;
-        spec.hats = GameData::kHatCount;
-        model = test::MakeModel(tw, spec);
+        test::ModelShape shape;
+        shape.rigs = false;
+        shape.costumes = GameData::kCostumeCount;
+        shape.hairColors = GameData::kHairColorCount;
+        shape.eyesColors = GameData::kEyesColorCount;
+        shape.hats = GameData::kHatCount;
+        model = test::MakeModel(tw, shape);
         shop = &tw.Create("Shop");
         shop->AddComponent<ShopSaver>();
         tw.RunFor(1.1f); // the preview model is ready
