@@ -14,7 +14,10 @@ Run it again after changing the layout; the scene file is what the game loads.
 import json
 import os
 
-from scene_blocks import Blocks, area, cutting_tool, marker, rect
+from scene_blocks import (
+    Blocks, FULL, action_button_holder, action_buttons, area, cutting_tool, joystick, marker,
+    panel_stack, rect, suspicion_meter,
+)
 
 DOOR = 1.8
 
@@ -361,43 +364,21 @@ managers["children"] += [
 
 
 
-FULL = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 PANELS = ["VictoryPanel", "GameIsCompletedPanel", "GameOver", "LoadSceneWindow", "FadeDismemberment",
           "FadeSkipTime", "PassClasses", "PausePanel", "SettingsPanel"]
 hud = {"name": "HUD", "components": [
     {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}], "children": [
-    {"name": "Joystick", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.45, 0.65], "sizeDelta": [0, 0]},
-        {"type": "Image", "color": [1, 1, 1, 0]},
-        {"type": "VirtualJoystick"}]},
+    joystick(),
     {"template": "ObjectiveCounters"},
     {"template": "SchoolClock"},
     # Under the pause button: the objective counters hold the top-left corner.
     {"template": "MiniMap", "components": [rect([1, 1], [-40, -170], [300, 300], [1, 1])]},
     {"template": "PauseButton"},
     {"template": "SpeedLines"},
-    {"name": "Suspicion", "components": [
-        rect([0.5, 1], [0, -290], [520, 28], [0.5, 1]),
-        {"type": "Image", "color": [0.1, 0.1, 0.12, 0.6]},
-        {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "interactable": False},
-        {"type": "SuspiciousnessBarManager", "progressBar": {"ref": "HUD/Suspicion"}}]},
-    {"name": "Buttons", "components": [FULL], "children": [
-        {"template": "AttackButton"},
-        {"template": "DismemberBodyButton"},
-        {"template": "PutDownBodyButton"},
-        {"template": "PutDownBagButton"}]},
-    # The engine's action button shows each trigger's offer by itself. No ActionButtonHandler above it: a
-    # bag's trigger switched off as it is picked up raises ActivateActionButton(false) on the way out, and
-    # the handler would hide the one button the dumpster's offer needs.
-    {"name": "ActionButtonHolder", "components": [FULL], "children": [
-        {"name": "ActionButton", "components": [FULL, {"type": "ActionButton"}], "children": [
-            {"name": "Press", "components": [
-                rect([1, 0], [-60, 300], [300, 130], [1, 0]),  # above the attack button
-                {"type": "Image", "sprite": "RoundedRect", "color": [0.95, 0.75, 0.25, 1]},
-                {"type": "Button"}], "children": [
-                {"name": "Label", "components": [FULL, {"type": "Text", "text": "", "fontSize": 44,
-                                                        "alignment": "MiddleCenter", "raycastTarget": False}]}]}]}]},
-    {"name": "Panels", "components": [FULL, {"type": "ObjectPool", "templates": PANELS}, {"type": "PanelManager"}]},
+    suspicion_meter(290),
+    action_buttons(),
+    action_button_holder([-60, 300], [300, 130]),
+    panel_stack(PANELS),
 ]}
 
 objects = [

@@ -17,7 +17,10 @@ Run it again after changing the layout; the scene file is what the game loads.
 import json
 import os
 
-from scene_blocks import Blocks, cutting_tool, rect
+from scene_blocks import (
+    Blocks, FULL, action_button_holder, action_buttons, cutting_tool, joystick, panel_stack, rect,
+    suspicion_meter,
+)
 
 DOOR = 1.8
 W = 10  # every room is W wide (x 0..W) and W deep
@@ -129,16 +132,12 @@ markers = {"name": "Markers", "children": [{"name": "Home", "transform": {"posit
 
 
 
-FULL = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 PANELS = ["VictoryPanelTutorial", "GameOverTutorial", "LoadSceneWindow", "FadeDismemberment", "PausePanel",
           "SettingsPanel"]
 FIRST_HINT = "Take the knife and the tools, then find the student"
 hud = {"name": "HUD", "components": [
     {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}], "children": [
-    {"name": "Joystick", "components": [
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.45, 0.65], "sizeDelta": [0, 0]},
-        {"type": "Image", "color": [1, 1, 1, 0]},
-        {"type": "VirtualJoystick"}]},
+    joystick(),
     # The player's speech bubble: the tutorial's hints.
     {"name": "Bubble", "components": [
         rect([0.5, 1], [0, -40], [1100, 110], [0.5, 1]),
@@ -148,28 +147,10 @@ hud = {"name": "HUD", "components": [
                                                "raycastTarget": False}]}]},
     {"template": "PauseButton"},
     {"template": "SpeedLines"},
-    {"name": "Suspicion", "components": [
-        rect([0.5, 1], [0, -170], [520, 28], [0.5, 1]),
-        {"type": "Image", "color": [0.1, 0.1, 0.12, 0.6]},
-        {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "interactable": False},
-        {"type": "SuspiciousnessBarManager", "progressBar": {"ref": "HUD/Suspicion"}}]},
-    {"name": "Buttons", "components": [FULL], "children": [
-        {"template": "AttackButton"},
-        {"template": "DismemberBodyButton"},
-        {"template": "PutDownBodyButton"},
-        {"template": "PutDownBagButton"}]},
-    # The action button sits on the holder, which stays active, and shows its press while an action is
-    # offered; the handler's first child is that press, so that the hide a bag's trigger asks for on its
-    # way out is undone by the next offer (a dumpster's, for the bag now carried).
-    {"name": "ActionButtonHolder", "components": [FULL, {"type": "ActionButtonHandler"}, {"type": "ActionButton"}],
-     "children": [
-        {"name": "Press", "components": [
-            rect([1, 0], [-80, 80], [300, 150], [1, 0]),
-            {"type": "Image", "sprite": "RoundedRect", "color": [0.95, 0.75, 0.25, 1]},
-            {"type": "Button"}], "children": [
-            {"name": "Label", "components": [FULL, {"type": "Text", "text": "", "fontSize": 44,
-                                                    "alignment": "MiddleCenter", "raycastTarget": False}]}]}]},
-    {"name": "Panels", "components": [FULL, {"type": "ObjectPool", "templates": PANELS}, {"type": "PanelManager"}]},
+    suspicion_meter(170),
+    action_buttons(),
+    action_button_holder([-80, 80], [300, 150]),
+    panel_stack(PANELS),
 ]}
 
 objects = [

@@ -83,3 +83,54 @@ def cutting_tool(template, name, position, pick_up):
         {"type": "ActionTrigger", "onActionFinished": [
             {"target": {"ref": f"Props/{name}"}, "method": pick_up},
             {"target": {"ref": "HUD/Buttons/DismemberBodyButton"}, "method": "EnableButton", "arg": True}]}]}
+
+
+# --- the heads-up display's shared pieces ---
+
+FULL = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def joystick():
+    """The floating stick: a drag anywhere in the lower left."""
+    return {"name": "Joystick", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.45, 0.65], "sizeDelta": [0, 0]},
+        {"type": "Image", "color": [1, 1, 1, 0]},
+        {"type": "VirtualJoystick"}]}
+
+
+def suspicion_meter(top):
+    """The suspicion meter, `top` canvas units below the top edge (a path of its own: HUD/Suspicion)."""
+    return {"name": "Suspicion", "components": [
+        rect([0.5, 1], [0, -top], [520, 28], [0.5, 1]),
+        {"type": "Image", "color": [0.1, 0.1, 0.12, 0.6]},
+        {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "interactable": False},
+        {"type": "SuspiciousnessBarManager", "progressBar": {"ref": "HUD/Suspicion"}}]}
+
+
+def action_buttons():
+    """The player's four buttons, shown and greyed out by the player's state."""
+    return {"name": "Buttons", "components": [FULL], "children": [
+        {"template": "AttackButton"},
+        {"template": "DismemberBodyButton"},
+        {"template": "PutDownBodyButton"},
+        {"template": "PutDownBagButton"}]}
+
+
+def action_button_holder(position, size):
+    """The action triggers' button. The action button sits on the holder, which stays active, and shows its
+    press while an action is offered; the handler's first child is that press, so that the hide a bag's
+    trigger asks for on its way out is undone by the next offer (a dumpster's, for the bag now carried)."""
+    return {"name": "ActionButtonHolder",
+            "components": [FULL, {"type": "ActionButtonHandler"}, {"type": "ActionButton"}], "children": [
+                {"name": "Press", "components": [
+                    rect([1, 0], position, size, [1, 0]),
+                    {"type": "Image", "sprite": "RoundedRect", "color": [0.95, 0.75, 0.25, 1]},
+                    {"type": "Button"}], "children": [
+                    {"name": "Label", "components": [FULL, {"type": "Text", "text": "", "fontSize": 44,
+                                                            "alignment": "MiddleCenter", "raycastTarget": False}]}]}]}
+
+
+def panel_stack(templates):
+    """The scene's panels, last on the canvas so that they cover the rest."""
+    return {"name": "Panels", "components": [FULL, {"type": "ObjectPool", "templates": templates},
+                                             {"type": "PanelManager"}]}
