@@ -209,8 +209,8 @@ def menu():
         label("Subtitle", "Pick a day", 48, stretch=((0, 0.74), (1, 0.82)), color=[0.75, 0.78, 0.86, 1]),
         level_select,
         legend(),
-        # The completion percentage and the ending's button.
-        {"name": "CompletionSlot", "components": [rect((760, 90), (-30, -30), (1, 1), pivot=(1, 1))],
+        # The completion percentage and the ending's button, right of the title and clear of it.
+        {"name": "CompletionSlot", "components": [rect((760, 90), (-30, -150), (1, 1), pivot=(1, 1))],
          "children": [{"template": "GameCompletion"}]},
     ] + bottom + [panels(["LoadSceneWindow", "SettingsPanel", "ShopPanel"])]
     write("scenes/menu.json", {"objects": [
