@@ -317,12 +317,12 @@ props = {"name": "Props", "children": [
     {"template": "Dumpster", "name": "Dumpster", "transform": {"position": [16, 0, -3], "rotation": [0, 180, 0]}},
     {"template": "Sewers", "name": "Sewers", "transform": {"position": [52, 0, -12]}},
     {"template": "GroundHole", "name": "GroundHole", "transform": {"position": [4, 0, -14]}},
-    # The weapon on the art club's table, the tools in the gym's corner, acid in the kitchen, the spade in the
-    # garden corner. Nothing the day needs lies behind the doors that may be locked.
+    # The weapon on the art club's table, the tools in the gym's corner, acid in the kitchen: the day never
+    # needs a key. The spade is in the maid's storeroom, whose door may be locked (then key 1 opens it).
     {"template": "PickUps/WeaponPickUp", "name": "WeaponPickUp", "transform": {"position": [53, 0, 22.5]}},
     cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", [44.5, 0, 1.2], "PickUpTools"),
     cutting_tool("PickUps/AcidPickUp", "AcidPickUp", [13, 0, 8.6], "PickUpAcid"),
-    {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [1, 0, -10]}},
+    {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [57.5, 0, 5]}},
 ]}
 # Every room's door; the library's and the storeroom's may be locked (a level picks two at random).
 LOCKABLE = {"Library": 0, "Storeroom": 1}
