@@ -8,7 +8,9 @@ namespace hp {
 
 HP_REGISTER(DataLoader) {}
 
-void DataLoader::Start() {
+void DataLoader::Start() { LoadSavedGame(); }
+
+void DataLoader::LoadSavedGame() {
     // 1. what the last run saved
     const GameData::LoadResult loaded = GameData::LoadData();
     // 2. no usable distance yet: the one quality 1 uses

@@ -12,6 +12,10 @@ class DataLoader : public Component {
 public:
     /// The start-up sequence.
     void Start() override;
+
+    /// The start-up sequence itself, for a run that starts in another scene than the start-up scene:
+    /// it plays on top of the saved game, never over it.
+    static void LoadSavedGame();
 };
 
 } // namespace hp
