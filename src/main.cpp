@@ -1,6 +1,7 @@
 // hallpass: the game, windowed or headless. See `hallpass --help`.
 
 #include "level/LevelBot.h"
+#include "persistence/DataLoader.h"
 #include "persistence/GameData.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/GameLoop.h"
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int kStartUpScene = 0; ///< build index of the scene whose data loader reads the save
+
 
 /// `--bot level`: the level bot plays the level picked with --level; the run fails unless it wins.
 hp::RunHooks LevelBotHooks() {
@@ -47,6 +51,9 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = hp::ParseCommandLine(args, error);
     if (options && !options->bot.empty() && options->bot != "level") error = "unknown bot \"" + options->bot + "\"";
+    if (options && options->bot == "level" && options->sceneGiven && options->scene != hp::kLevelScene)
+        error = "--bot level plays the level scene (--scene " + std::to_string(hp::kLevelScene) + "), not scene " +
+                std::to_string(options->scene);
     if (!options || !error.empty()) {
         std::fprintf(stderr, "hallpass: %s\n%s", error.c_str(), hp::Usage());
         return hp::kExitBadInput;
@@ -73,11 +80,16 @@ int main(int argc, char** argv) {
         if (!options->sceneGiven) options->scene = hp::kLevelScene;
         hooks = LevelBotHooks();
     }
-    if (options->level) {
-        // The level scene starts the level picked in the menu; --level picks it here, unlocked.
-        hp::GameData::currentLevel = *options->level;
-        hp::GameData::Set(hp::GameData::level, *options->level);
-    }
+    hooks.prepare = [&options = *options] {
+        // A run that starts past the start-up scene plays on top of the saved game, as if it had come
+        // through the start-up scene: otherwise its first save would write defaults over real progress.
+        if (options.scene != kStartUpScene) hp::DataLoader::LoadSavedGame();
+        if (options.level) {
+            // The level scene starts the level picked in the menu; --level picks it here, unlocked.
+            hp::GameData::currentLevel = *options.level;
+            hp::GameData::Set(hp::GameData::level, *options.level);
+        }
+    };
     const int code = hp::RunGame(*options, hooks);
     if (!demoFolder.empty()) {
         std::error_code ignored;

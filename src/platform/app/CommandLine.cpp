@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 namespace hp {
 namespace {
@@ -16,15 +17,18 @@ template <class T> bool ParseNumber(const std::string& text, T& out, T min, T ma
 } // namespace
 
 const char* Usage() {
-    return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--level N] [--frames N]\n"
-           "                [--bot NAME] [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]\n"
+    return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--content-dir DIR] [--scene N] [--level N]\n"
+           "                [--frames N] [--bot NAME] [--screenshot FILE --at SECONDS] [--fixed-step]\n"
+           "                [--report FILE]\n"
            "  --headless      run without a window or sound, with a fixed time step\n"
            "  --seed N        seed of the random source (default 1)\n"
            "  --data-dir DIR  folder for the saved game instead of the per-user data folder\n"
+           "  --content-dir DIR  folder of the game's content (scenes, templates, sounds)\n"
            "  --scene N       build index of the first scene (default 0, the start-up scene)\n"
            "  --level N       play level N (0 to 9) of the level scene, which is then the first scene\n"
            "  --frames N      run N frames, then quit\n"
-           "  --bot NAME      let a bot play (\"level\": wins the level; exit code 1 when it does not)\n"
+           "  --bot NAME      let a bot play (\"level\": wins the level in the level scene; exit code 1 when\n"
+           "                  it does not)\n"
            "  --screenshot F  write a PNG of the window to F ...\n"
            "  --at SECONDS    ... once SECONDS have passed (default 0)\n"
            "  --fixed-step    step windowed frames by 1/60 s, as headless runs do\n"
@@ -33,8 +37,15 @@ const char* Usage() {
 
 std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     LaunchOptions options;
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        // A second value would silently win over the first; say so instead.
+        const std::string flag = arg == "-h" ? "--help" : arg;
+        if (flag.starts_with("--") && !seen.insert(flag).second) {
+            error = flag + " is given twice";
+            return std::nullopt;
+        }
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size()) {
                 error = arg + " needs " + what;
@@ -61,6 +72,14 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             options.dataDir = *v;
+        } else if (arg == "--content-dir") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--content-dir needs a folder";
+                return std::nullopt;
+            }
+            options.contentDir = *v;
         } else if (arg == "--scene") {
             const std::string* v = value("a build index");
             if (!v) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
-// The command line: hallpass [--headless] [--seed N] [--data-dir DIR] [--scene N] [--level N] [--frames N]
-//                           [--bot NAME] [--screenshot FILE --at SECONDS] [--fixed-step] [--report FILE]
+// The command line: hallpass [--headless] [--seed N] [--data-dir DIR] [--content-dir DIR] [--scene N]
+//                           [--level N] [--frames N] [--bot NAME] [--screenshot FILE --at SECONDS]
+//                           [--fixed-step] [--report FILE]
 
 #include <cstdint>
 #include <optional>
@@ -11,8 +12,9 @@ namespace hp {
 
 enum ExitCode : int {
     kExitSuccess = 0,
-    kExitGameFailed = 1, ///< a bot lost where it should win, a content error at run time
-    kExitBadInput = 2,   ///< bad command line, or content that cannot be loaded
+    kExitGameFailed = 1, ///< a bot lost where it should win
+    kExitBadInput = 2,   ///< bad command line, unusable folders, or content that cannot be loaded (at start
+                         ///< or later in the run)
 };
 
 constexpr int kLevelScene = 2; ///< build index of the level scene, where --level starts
@@ -21,6 +23,7 @@ struct LaunchOptions {
     bool headless = false;
     std::uint32_t seed = 1;
     std::string dataDir;          ///< empty: the per-user data folder
+    std::string contentDir;       ///< empty: the content folder beside the binary, or the built-in one
     int scene = 0;                ///< build index of the first scene
     bool sceneGiven = false;      ///< --scene was on the command line
     std::optional<int> level;     ///< the level to play in the level scene, 0..9 (the game reads it)

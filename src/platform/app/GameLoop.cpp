@@ -14,7 +14,10 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace hp {
@@ -36,13 +39,11 @@ int LoadFirstScene(World& world, const LaunchOptions& options) {
     return kExitSuccess;
 }
 
+/// The report file, opened before the run so that a path that cannot be written is refused at once.
+using ReportFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
 /// One line per active root object: name and position, so that two runs can be compared.
-void WriteReport(const World& world, const std::string& file) {
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (!out) {
-        Log::Error("cannot write the report " + file);
-        return;
-    }
+void WriteReport(const World& world, std::FILE* out) {
     std::fprintf(out, "frame %llu time %.4f\n", static_cast<unsigned long long>(world.clock().frameCount),
                  world.clock().time);
     for (const auto& scene : world.scenes())
@@ -51,12 +52,18 @@ void WriteReport(const World& world, const std::string& file) {
             const Vector3 p = root->transform().position();
             std::fprintf(out, "%s %.4f %.4f %.4f\n", root->name.c_str(), p.x, p.y, p.z);
         }
-    std::fclose(out);
 }
 
-int Finish(World& world, const LaunchOptions& options, const RunHooks& hooks) {
-    if (!options.report.empty()) WriteReport(world, options.report);
-    int code = SceneManager::Of(world).failedLoads() > 0 ? kExitGameFailed : kExitSuccess;
+int Finish(World& world, std::FILE* report, const RunHooks& hooks) {
+    // A scene that failed to load during the run is broken content, as much as a first scene that did.
+    int code = SceneManager::Of(world).failedLoads() > 0 ? kExitBadInput : kExitSuccess;
+    if (report) {
+        WriteReport(world, report);
+        if (std::fflush(report) != 0 || std::ferror(report)) {
+            std::fprintf(stderr, "hallpass: the report could not be written: %s\n", std::strerror(errno));
+            code = kExitBadInput;
+        }
+    }
     if (hooks.finished) code = hooks.finished(world, code); // before the quit tears the scene down
     world.Quit();
     world.Step(0.f); // carries out what the quit hooks destroyed
@@ -71,29 +78,29 @@ int Start(World& world, const LaunchOptions& options, const RunHooks& hooks) {
 
 bool Done(World& world, const RunHooks& hooks) { return world.quitRequested() || (hooks.done && hooks.done(world)); }
 
-int RunHeadless(const LaunchOptions& options, const RunHooks& hooks) {
+int RunHeadless(const LaunchOptions& options, std::FILE* report, const RunHooks& hooks) {
     Application::SetHeadless(true);
     World world;
     if (int code = Start(world, options, hooks); code != kExitSuccess) return code;
     const long frames = options.frames.value_or(static_cast<long>(kHeadlessDemoSeconds / options.frameTime));
     if (!options.frames) std::printf("hallpass: headless demo, %ld frames of %.4f s\n", frames, options.frameTime);
     for (long i = 0; i < frames && !Done(world, hooks); ++i) world.Step(options.frameTime);
-    return Finish(world, options, hooks);
+    return Finish(world, report, hooks);
 }
 
-int RunWindowed(const LaunchOptions& options, const RunHooks& hooks) {
+int RunWindowed(const LaunchOptions& options, std::FILE* report, const RunHooks& hooks) {
     std::string error;
     auto window = Window::Open("Hallpass", 1280, 720, error);
     if (!window) {
         std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
-        return RunHeadless(options, hooks);
+        return RunHeadless(options, report, hooks);
     }
     Application::SetHeadless(false);
     World world;
     RenderSystem& render = RenderSystem::Of(world);
     if (!render.UseGlBackend(error)) {
         std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
-        return RunHeadless(options, hooks);
+        return RunHeadless(options, report, hooks);
     }
     AudioSystem::Of(world).SetDevice(std::make_unique<SdlAudioDevice>()); // keeps the null device on failure
     if (int code = Start(world, options, hooks); code != kExitSuccess) return code;
@@ -127,20 +134,71 @@ int RunWindowed(const LaunchOptions& options, const RunHooks& hooks) {
         render.Render();
         render.Screenshot(options.screenshot);
     }
-    return Finish(world, options, hooks);
+    return Finish(world, report, hooks);
+}
+
+/// The content folder: the one asked for, else the one installed beside the binary
+/// (<prefix>/bin/hallpass reads <prefix>/share/hallpass/content), else the one the build names.
+/// The folder a run uses is a whole: a build list, its scenes and templates.
+bool UseContentFolder(const std::string& asked, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string folder = asked;
+    if (folder.empty()) {
+        if (char* base = SDL_GetBasePath()) {
+            const fs::path installed = fs::path(base) / HALLPASS_CONTENT_FROM_BIN;
+            SDL_free(base);
+            if (fs::is_regular_file(installed / "build.json", ec)) folder = fs::weakly_canonical(installed, ec).string();
+        }
+        if (folder.empty()) folder = HALLPASS_CONTENT_DIR;
+    }
+    if (!fs::is_regular_file(fs::path(folder) / "build.json", ec)) {
+        error = "the content folder " + folder + " holds no build.json" +
+                (asked.empty() ? "" : " (--content-dir names the folder that holds build.json, scenes/ and templates/)");
+        return false;
+    }
+    SetContentRoot(folder);
+    return true;
+}
+
+/// The data folder asked for with --data-dir must be a folder the game can write its save into.
+bool UseDataFolder(const std::string& asked, std::string& error) {
+    if (asked.empty()) return true; // the per-user folder, made on first use
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(asked, ec);
+    if (!fs::is_directory(asked, ec)) {
+        error = "the data folder " + asked + " cannot be used: " +
+                (ec ? ec.message() : std::string("it is not a folder"));
+        return false;
+    }
+    Application::SetPersistentDataPath(asked);
+    return true;
 }
 
 } // namespace
 
 int RunGame(const LaunchOptions& options, const RunHooks& hooks) {
     Random::InitState(options.seed);
-    if (!options.dataDir.empty()) Application::SetPersistentDataPath(options.dataDir);
-    if (options.headless) return RunHeadless(options, hooks);
+    std::string error;
+    ReportFile report(nullptr, &std::fclose);
+    if (!options.report.empty()) {
+        report.reset(std::fopen(options.report.c_str(), "w"));
+        if (!report) error = "cannot write the report " + options.report + ": " + std::strerror(errno);
+    }
+    if (error.empty() && UseContentFolder(options.contentDir, error) && UseDataFolder(options.dataDir, error) &&
+        hooks.prepare)
+        hooks.prepare();
+    if (!error.empty()) {
+        std::fprintf(stderr, "hallpass: %s\n", error.c_str());
+        return kExitBadInput;
+    }
+    if (options.headless) return RunHeadless(options, report.get(), hooks);
     if (!HasDisplay()) {
         std::printf("hallpass: no display found; running the headless demo\n");
-        return RunHeadless(options, hooks);
+        return RunHeadless(options, report.get(), hooks);
     }
-    return RunWindowed(options, hooks);
+    return RunWindowed(options, report.get(), hooks);
 }
 
 } // namespace hp

@@ -11,6 +11,8 @@ class World;
 
 /// What the game adds to a run (a bot, say); every hook may be empty.
 struct RunHooks {
+    /// Once the content and data folders are set, before the first scene is loaded.
+    std::function<void()> prepare;
     /// Once the first scene is loaded, before the first frame.
     std::function<void(World&)> started;
     /// After every frame; true ends the run early.

@@ -8,13 +8,14 @@ namespace {
 
 TEST(CommandLineTest, ReadsEveryOption) {
     std::string error;
-    auto options = ParseCommandLine({"--headless", "--seed", "42", "--data-dir", "/tmp/x", "--scene", "3",
+    auto options = ParseCommandLine({"--headless", "--seed", "42", "--data-dir", "/tmp/x", "--content-dir", "/opt/c", "--scene", "3",
                                      "--frames", "120"},
                                     error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
     EXPECT_EQ(options->seed, 42u);
     EXPECT_EQ(options->dataDir, "/tmp/x");
+    EXPECT_EQ(options->contentDir, "/opt/c");
     EXPECT_EQ(options->scene, 3);
     EXPECT_EQ(options->frames, 120);
     EXPECT_FALSE(options->level);
@@ -45,7 +46,9 @@ TEST(CommandLineTest, RefusesBadInputWithAReason) {
         {{"--data-dir", ""}, "--data-dir"},     {{"--fly"}, "unknown option \"--fly\""},
         {{"--seed", "99999999999"}, "--seed"},  {{"--level", "10"}, "0 to 9"},
         {{"--level", "-1"}, "--level"},          {{"--bot"}, "--bot needs"},
-        {{"--bot", ""}, "--bot needs"},
+        {{"--bot", ""}, "--bot needs"},         {{"--content-dir"}, "--content-dir needs"},
+        {{"--seed", "1", "--seed", "1"}, "--seed is given twice"},
+        {{"--help", "-h"}, "--help is given twice"},
     };
     for (const Case& c : cases) {
         std::string error;
