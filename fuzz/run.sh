@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Builds the save reader's fuzz target with clang and runs it for SECONDS (default 60) from the seeds in
-# fuzz/corpus. Without clang and its fuzzing runtime it says so and stops without failing.
+# Builds the fuzz targets with clang's libFuzzer and runs each for SECONDS (default 60) from its seeds:
+# the save reader from fuzz/corpus, the content loader from fuzz/content_corpus. Fails when it cannot
+# fuzz (no clang or no fuzzing runtime), when a target does not build, and when a target finds a crash.
 set -euo pipefail
 cd "$(dirname "$0")"
 seconds="${1:-60}"
-if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-    echo "fuzz: no clang with libFuzzer here; the save reader was not fuzzed"
-    exit 0
+if ! command -v clang++ >/dev/null; then
+    echo "fuzz: clang++ is not installed (Debian: clang libclang-rt-14-dev); nothing was fuzzed" >&2
+    exit 1
+fi
+if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+    echo "fuzz: clang's fuzzing runtime is not installed (Debian: libclang-rt-14-dev); nothing was fuzzed" >&2
+    exit 1
 fi
 CXX=clang++ cmake -S . -B ../build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build ../build/fuzz
-mkdir -p ../build/fuzz/corpus
-# New finds go to build/fuzz/corpus; the checked-in seeds are only read.
-../build/fuzz/save_reader_fuzz -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 \
-    -print_final_stats=1 ../build/fuzz/corpus corpus
+
+# target, checked-in seeds, longest input
+targets=(
+    "save_reader_fuzz corpus 4096"
+    "content_loader_fuzz content_corpus 65536"
+)
+for entry in "${targets[@]}"; do
+    read -r target seeds maxlen <<<"$entry"
+    binary="../build/fuzz/$target"
+    if [ ! -x "$binary" ]; then
+        echo "fuzz: $target was not built" >&2
+        exit 1
+    fi
+    # New finds go to build/fuzz/<target>-corpus; the checked-in seeds are only read.
+    mkdir -p "../build/fuzz/$target-corpus"
+    echo "fuzz: $target for $seconds s"
+    "$binary" -max_total_time="$seconds" -max_len="$maxlen" -rss_limit_mb=2048 -print_final_stats=1 \
+        "../build/fuzz/$target-corpus" "$seeds"
+done
