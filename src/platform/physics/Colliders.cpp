@@ -3,6 +3,8 @@
 #include "platform/object/Transform.h"
 #include "platform/physics/detail/PhysicsWorld.h"
 
+#include <algorithm>
+
 namespace hp {
 
 using detail::PhysicsWorld;
@@ -98,6 +100,16 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, LayerMask layer
 bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask layerMask,
                        QueryTriggerInteraction triggers) {
     return Raycast(start, end - start, hit, glm::length(end - start), layerMask, triggers);
+}
+
+int Physics::RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                        std::span<float> distances, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* physics = PhysicsWorld::OfCurrent();
+    if (!physics) {
+        std::fill_n(distances.begin(), std::min(distances.size(), directions.size()), maxDistance);
+        return 0;
+    }
+    return physics->RaycastFan(origin, directions, maxDistance, layerMask, triggers, distances);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& centre, float radius, LayerMask layerMask,

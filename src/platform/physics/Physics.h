@@ -36,6 +36,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,14 @@ public:
     static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
                          LayerMask layerMask = LayerMask::DefaultRaycastLayers,
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+
+    /// A fan of rays from one origin, as a vision cone casts them: for each of `directions`, the distance
+    /// to the nearest collider within `maxDistance` on a layer of `layerMask`, or `maxDistance` when the
+    /// ray hits nothing (a zero direction hits nothing), into `distances` (as many as the directions).
+    /// Returns how many rays hit. The same answers as a Raycast per direction, found in one walk.
+    static int RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                          std::span<float> distances, LayerMask layerMask = LayerMask::DefaultRaycastLayers,
+                          QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
     /// Every collider on a layer of `layerMask` that touches the sphere (`radius` in metres), each once,
     /// in the order the colliders were created.

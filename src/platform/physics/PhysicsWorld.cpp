@@ -534,6 +534,18 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     return true;
 }
 
+int PhysicsWorld::RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                             std::uint32_t mask, QueryTriggerInteraction triggers, std::span<float> distances) {
+    const std::size_t count = std::min(directions.size(), distances.size());
+    int hits = 0;
+    RaycastHit hit;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool found = Raycast(origin, directions[i], maxDistance, mask, triggers, &hit);
+        distances[i] = found ? hit.distance : maxDistance;
+        hits += found;
+    }
+    return hits;
+}
 
 void PhysicsWorld::Plant(ColliderBody& b) {
     const int layer = b.owner->gameObject().layer;

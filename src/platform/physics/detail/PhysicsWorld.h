@@ -87,6 +87,9 @@ public:
     // --- queries ---
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t mask,
                  QueryTriggerInteraction triggers, RaycastHit* hit);
+    /// Physics::RaycastFan: the distances into `distances`, the number of hits returned.
+    int RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance, std::uint32_t mask,
+                   QueryTriggerInteraction triggers, std::span<float> distances);
     int OverlapSphere(const Vector3& centre, float radius, std::uint32_t mask,
                       QueryTriggerInteraction triggers, std::vector<Collider*>& results);
 
