@@ -2,6 +2,7 @@
 
 #include "persistence/Nrbf.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <variant>
@@ -100,13 +101,16 @@ std::string Describe(const nrbf::Document& doc, const nrbf::Value& v) {
     }
 }
 
-/// Reads one member's value into its field; returns why it could not, or an empty text.
-std::string ReadMember(const nrbf::Document& doc, const nrbf::Value& raw, Data& data, const Field& field) {
+/// Reads one member's value into its field; returns why it could not, or an empty text. What was read
+/// only in part is said in `note`.
+std::string ReadMember(const nrbf::Document& doc, const nrbf::Value& raw, Data& data, const Field& field,
+                       std::string& note) {
     const nrbf::Value& v = Unboxed(doc, raw);
     struct Visit {
         const nrbf::Document& doc;
         const nrbf::Value& v;
         Data& data;
+        std::string& note;
         std::string operator()(int Data::*f) const {
             auto i = v.AsInteger();
             if (!i) return "expected an Int32, found " + Describe(doc, v);
@@ -132,17 +136,41 @@ std::string ReadMember(const nrbf::Document& doc, const nrbf::Value& raw, Data& 
             const nrbf::Object* array = doc.Resolve(v);
             if (!array || !array->IsPrimitiveVector(nrbf::PrimitiveType::Boolean))
                 return "expected a Boolean array, found " + Describe(doc, v);
-            std::vector<bool> flags(array->raw.size());
+            // Entries past the limit index nothing the game has; kept, they could not be written back.
+            std::vector<bool> flags(std::min(array->raw.size(), kMaxFlags));
+            if (flags.size() < array->raw.size())
+                note = "has " + std::to_string(array->raw.size()) + " entries; only the first " +
+                       std::to_string(kMaxFlags) + " are kept";
             for (std::size_t i = 0; i < flags.size(); ++i)
                 flags[i] = array->raw[i] != 0;
             data.*f = std::move(flags);
             return {};
         }
     };
-    return std::visit(Visit{doc, v, data}, field);
+    return std::visit(Visit{doc, v, data, note}, field);
+}
+
+/// The bytes EncodeData writes for `data`, counted without writing them.
+std::size_t EncodedSize(const Data& data) {
+    std::size_t flags = 0;
+    for (const MemberField& m : kMembers)
+        if (auto a = std::get_if<std::vector<bool> Data::*>(&m.field)) flags += (data.**a).size();
+    // The records around the flags are always the same size: measure them once, with empty arrays.
+    static const std::size_t frame = EncodeData(Data{}).size();
+    return frame + flags;
 }
 
 } // namespace
+
+std::string CheckEncodable(const Data& data) {
+    for (const MemberField& m : kMembers)
+        if (auto a = std::get_if<std::vector<bool> Data::*>(&m.field); a && (data.**a).size() > kMaxFlags)
+            return std::string(m.name) + " has " + std::to_string((data.**a).size()) +
+                   " entries, more than a save holds (" + std::to_string(kMaxFlags) + ")";
+    if (const std::size_t size = EncodedSize(data); size > kMaxSaveFileBytes)
+        return "the save would be " + std::to_string(size) + " bytes, more than a save holds";
+    return {};
+}
 
 std::vector<std::uint8_t> EncodeData(const Data& data) {
     std::array<nrbf::Writer::Member, kMembers.size()> members;
@@ -174,6 +202,10 @@ std::vector<std::uint8_t> EncodeData(const Data& data) {
 
 DecodeResult DecodeData(std::span<const std::uint8_t> bytes, Data& data) {
     DecodeResult result;
+    if (bytes.size() > kMaxSaveFileBytes) {
+        result.error = "the file is " + std::to_string(bytes.size()) + " bytes, far more than a saved game";
+        return result;
+    }
     nrbf::ReadResult read = nrbf::Read(bytes);
     if (!read.ok()) {
         result.error = read.error;
@@ -197,8 +229,11 @@ DecodeResult DecodeData(std::span<const std::uint8_t> bytes, Data& data) {
             result.warnings.push_back(std::string("member ") + m.name + " is missing; kept as it was");
             continue;
         }
-        if (std::string why = ReadMember(doc, *v, readInto, m.field); !why.empty())
+        std::string note;
+        if (std::string why = ReadMember(doc, *v, readInto, m.field, note); !why.empty())
             result.warnings.push_back(std::string("member ") + m.name + ": " + why + "; kept as it was");
+        else if (!note.empty())
+            result.warnings.push_back(std::string("member ") + m.name + " " + note);
     }
     data = std::move(readInto);
     return result;

@@ -150,6 +150,37 @@ TEST(DataFileTest, ArraysOfOtherLengthsAreReadWithThoseLengths) {
     EXPECT_TRUE(read.dumpster.empty());
 }
 
+TEST(DataFileTest, ReaderAndWriterAgreeOnTheLongestArraysAndTheLargestFile) {
+    Data longest = Sample();
+    for (std::vector<bool>* flags : {&longest.costumeUnlocked, &longest.hatUnlocked, &longest.hairColorUnlocked,
+                                     &longest.eyesColorUnlocked, &longest.level, &longest.dumpster,
+                                     &longest.sewers, &longest.ground})
+        flags->assign(kMaxFlags, true);
+    EXPECT_EQ(CheckEncodable(longest), "");
+    const std::vector<std::uint8_t> bytes = EncodeData(longest);
+    EXPECT_LE(bytes.size(), kMaxSaveFileBytes);
+    Data read;
+    const DecodeResult r = DecodeData(bytes, read);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.warnings.empty());
+    ExpectSameData(read, longest);
+
+    // One entry more, and the writer refuses what the reader would cut.
+    longest.sewers.push_back(false);
+    EXPECT_NE(CheckEncodable(longest).find("sewers"), std::string::npos) << CheckEncodable(longest);
+    Data cut;
+    const DecodeResult c = DecodeData(EncodeData(longest), cut);
+    ASSERT_TRUE(c.ok()) << c.error;
+    EXPECT_EQ(cut.sewers.size(), kMaxFlags);
+    ASSERT_EQ(c.warnings.size(), 1u);
+    EXPECT_NE(c.warnings[0].find("sewers"), std::string::npos) << c.warnings[0];
+
+    // A stream past the byte limit is refused whatever it holds.
+    std::vector<std::uint8_t> padded = EncodeData(Sample());
+    padded.resize(kMaxSaveFileBytes + 1, 0);
+    EXPECT_NE(DecodeData(padded, read).error.find("far more than a saved game"), std::string::npos);
+}
+
 /// A Data as another writer of the format might lay it out: another library, members in another order
 /// and without types, unknown members, arrays as BinaryArray records placed anywhere, a boxed number.
 Bytes ForeignData() {
