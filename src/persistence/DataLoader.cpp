@@ -11,14 +11,16 @@ HP_REGISTER(DataLoader) {}
 void DataLoader::Start() { LoadSavedGame(); }
 
 void DataLoader::LoadSavedGame() {
-    // 1. what the last run saved
+    // what the last run saved
     const GameData::LoadResult loaded = GameData::LoadData();
-    // 2. no usable distance yet: the one quality 1 uses
+    // no usable distance yet: the one quality 1 uses
     if (!(GameData::farClipPlane > 0.f)) GameData::farClipPlane = 500.f;
-    // 3. every start begins at quality 1
+    // every start begins at quality 1
     GameData::qualityIndex = 1;
-    // 4. a first start gets the first level and the first item of each kind. A damaged save counts as
-    //    none: it has been moved aside, and the player must not be left with nothing to play.
+    // a first start gets the first level and the first item of each kind. So does a start whose save
+    // could not be used, or the player would have nothing to play: a damaged save has been moved aside,
+    // and one that could not be read is guarded, so this session's saves never replace it and its
+    // progress is back at the first start that can read it.
     if (loaded != GameData::LoadResult::Loaded) {
         GameData::Set(GameData::costumeUnlocked, 0);
         GameData::Set(GameData::hairColorUnlocked, 0);
@@ -26,9 +28,9 @@ void DataLoader::LoadSavedGame() {
         GameData::Set(GameData::hatUnlocked, 0);
         GameData::Set(GameData::level, 0);
     }
-    // 5.
+    // count the start
     if (GameData::launchCount < std::numeric_limits<int>::max()) ++GameData::launchCount;
-    // 6.
+    // and save at once, so the file exists from the first start on
     GameData::SaveData();
 }
 

@@ -3,10 +3,18 @@
 // its static fields directly; it lives until the process ends and survives every scene load. The saved
 // part goes to Application::persistentDataPath() + "/playerData.dat" as one Data record (see DataFile.h).
 //
-// Saving writes a temporary file beside the save and renames it over the old one, so a crash or a full
-// disk mid-save leaves the last good save in place. A save file that cannot be read as a Data is refused
-// with an error line, the store keeps what it held (the defaults at start-up), and the damaged file is
-// moved aside to "playerData.dat.bad" (replacing an older one) rather than overwritten by the next save.
+// Saving writes a temporary file of its own beside the save (so two games on one data folder never share
+// one), flushes it, renames it over the old save and flushes the folder, so a crash, a full disk or a
+// power cut mid-save leaves the last good save in place. A save that the reader would refuse is not
+// written at all.
+//
+// A save file that was read and found not to be a Data is refused with an error line, the store keeps
+// what it held (the defaults at start-up), and the damaged file is moved aside under a name of its own
+// ("playerData.dat.bad-<date>-<time>", a counter after it when needed), never over another kept file.
+// A save file that cannot be opened or read at all (no permission, a folder or a pipe in its place, a
+// read error) is left exactly as it is: the load logs one error, and every later save of the process
+// refuses to write over it, so the player's progress is there again once the file can be read. The same
+// holds for a damaged file that could not be moved aside.
 
 #include <string>
 #include <vector>
@@ -59,9 +67,15 @@ public:
     /// previous file is then still whole.
     static bool SaveData();
 
-    enum class LoadResult { NoFile, Loaded, Damaged };
-    /// Reads the save file into the store. No file changes nothing; a damaged one changes nothing either
-    /// and is moved aside. The in-memory currentLevel is never touched.
+    enum class LoadResult {
+        NoFile,     ///< nothing at the save path: a first start
+        Loaded,     ///< the store holds what the file held
+        Damaged,    ///< read and found not to be a save; moved aside (or, if it could not be, guarded)
+        Unreadable, ///< there, but could not be opened or read; left alone and guarded
+    };
+    /// Reads the save file into the store. No file changes nothing; a damaged or unreadable one changes
+    /// nothing either (see above for what happens to the file). The in-memory currentLevel is never
+    /// touched.
     static LoadResult LoadData();
 
     static bool SaveDataExists();
@@ -69,7 +83,7 @@ public:
     static void DeleteAllKeys();
 
     static std::string SavePath();
-    /// Where a damaged save file is kept.
+    /// Where the last damaged save file this process found was kept; empty when none was.
     static std::string DamagedSavePath();
 
     /// Entry `index` of one of the flag arrays; false outside it (a save may have brought shorter arrays).
@@ -84,6 +98,11 @@ public:
 private:
     static Data MakeData();
     static void ApplyData(const Data& data);
+
+    /// Why the file at the save path must not be written over (it could not be read, or a damaged one
+    /// could not be moved aside); empty when saving may replace it.
+    static inline std::string guardedSave_;
+    static inline std::string damagedSavePath_;
 };
 
 } // namespace hp
