@@ -9,7 +9,7 @@
 namespace hp {
 
 HP_REGISTER(Animator) {
-    type.Field("controller", &Animator::controller);
+    type.Field("controller", &Animator::controller).Names(NamedKind::AnimatorController);
     type.Field("avatar", &Animator::avatar);
     type.Field("speed", &Animator::speed);
     type.Method("Play", &Animator::PlayNamed);

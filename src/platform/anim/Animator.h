@@ -98,6 +98,9 @@ public:
     /// content/animators/<name>.json under the content root, parsed once per file and kept. A missing or
     /// broken file logs an error naming the file and what is wrong, and gives null (remembered too).
     static std::shared_ptr<const AnimatorController> Load(std::string_view name);
+    /// Reads the controller as Load does; returns what is wrong with it (naming the file), empty when it
+    /// can be used. The caller reports the problem: Load does not log it again.
+    static std::string Check(std::string_view name);
     /// A controller from JSON already in memory; `source` names it in error messages. Null on an error.
     static std::shared_ptr<const AnimatorController> FromJson(const nlohmann::json& json, std::string name,
                                                               std::string_view source);

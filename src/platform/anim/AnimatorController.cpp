@@ -4,14 +4,14 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/app/Log.h"
+#include "platform/content/ContentFiles.h"
+#include "platform/content/Registry.h"
 #include "platform/content/Template.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <map>
-#include <sstream>
 
 namespace hp {
 
@@ -19,8 +19,14 @@ namespace {
 
 constexpr std::string_view kAnyStateName = "Any State";
 
-std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache;
+struct CachedController {
+    std::shared_ptr<const AnimatorController> controller; ///< null when the file cannot be used
+    std::string error;                                   ///< why, naming the file
+    bool reported = false;                               ///< the error has been told once
+};
+
+std::map<std::string, CachedController, std::less<>>& Cache() {
+    static std::map<std::string, CachedController, std::less<>> cache;
     return cache;
 }
 
@@ -40,7 +46,8 @@ public:
     explicit AnimatorControllerReader(AnimatorController& out) : out_(out) {}
 
     /// False with `error` set on the first problem.
-    bool Read(const Json& root) {
+    bool Read(const Json& root, std::string name) {
+        out_.name_ = std::move(name);
         if (!root.is_object()) return Fail("", "expected an object with \"parameters\" and \"layers\"");
         if (!OnlyKeys(root, "", {"parameters", "layers"})) return false;
         if (auto it = root.find("parameters"); it != root.end()) {
@@ -388,9 +395,8 @@ private:
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Json& json, std::string name,
                                                                        std::string_view source) {
     auto controller = std::make_shared<AnimatorController>();
-    controller->name_ = std::move(name);
     AnimatorControllerReader reader(*controller);
-    if (!reader.Read(json)) {
+    if (!reader.Read(json, std::move(name))) {
         Log::Error("animator controller " + Quoted(controller->name_) + " (" + std::string(source) +
                    "): " + reader.error);
         return nullptr;
@@ -398,30 +404,61 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
     return controller;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_view name) {
-    if (!ValidName(name)) {
-        Log::Error("animator controller " + Quoted(name) + ": not a controller name");
-        return nullptr;
-    }
+namespace {
+
+/// Reads the file once per path; a broken file is not read again.
+CachedController& Read(std::string_view name) {
     std::string path = ContentRoot() + "/animators/" + std::string(name) + ".json";
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-
-    std::shared_ptr<const AnimatorController> controller;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("animator controller " + Quoted(name) + ": no file " + path);
-    } else {
-        std::stringstream text;
-        text << file.rdbuf();
-        const Json json = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-        if (json.is_discarded())
-            Log::Error("animator controller " + Quoted(name) + " (" + path + "): malformed JSON");
+    CachedController entry;
+    const std::string display = content::DisplayName(path);
+    try {
+        const auto json = content::ReadJsonFile(path);
+        auto controller = std::make_shared<AnimatorController>();
+        AnimatorControllerReader reader(*controller);
+        if (reader.Read(*json, std::string(name)))
+            entry.controller = std::move(controller);
         else
-            controller = FromJson(json, std::string(name), path);
+            entry.error = display + ": " + reader.error;
+    } catch (const ContentError& e) {
+        entry.error = e.what(); // missing or malformed, named by the file reader
     }
-    cache.emplace(std::move(path), controller); // a broken file is not read (and reported) again
-    return controller;
+    return cache.emplace(std::move(path), std::move(entry)).first->second;
+}
+
+std::string InvalidName(std::string_view name) {
+    return "animator controller " + Quoted(name) + ": not a controller name";
+}
+
+// Scene loads check the controllers their animators name before anything wakes.
+const bool kChecked = [] {
+    Registry::SetNamedCheck(NamedKind::AnimatorController,
+                            [](std::string_view name) { return AnimatorController::Check(name); });
+    return true;
+}();
+
+} // namespace
+
+std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_view name) {
+    if (!ValidName(name)) {
+        Log::Error(InvalidName(name));
+        return nullptr;
+    }
+    CachedController& entry = Read(name);
+    if (!entry.controller && !entry.reported) {
+        entry.reported = true;
+        Log::Error(entry.error);
+    }
+    return entry.controller;
+}
+
+std::string AnimatorController::Check(std::string_view name) {
+    if (!ValidName(name)) return InvalidName(name);
+    CachedController& entry = Read(name);
+    if (entry.controller) return {};
+    entry.reported = true; // the caller tells it
+    return entry.error;
 }
 
 void AnimatorController::ClearCache() { Cache().clear(); }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace hp {
 
@@ -55,20 +56,82 @@ std::string ResolveContentPath(const std::string& path) {
     return path;
 }
 
-std::shared_ptr<const Json> ReadJsonFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(DisplayName(path) + ": cannot open the file");
-    std::stringstream text;
-    text << in.rdbuf();
+namespace {
+/// Where the brackets first nest deeper than the limit, as "line L, column C"; empty when they never do.
+/// Brackets inside strings do not count. Malformed text is left to the parser.
+std::string TooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonNesting)
+                return "line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return {};
+}
+
+/// True for an object with no component and no template instance anywhere in it (a malformed part counts
+/// as something: the builder names what is wrong with it).
+bool BuildsNothing(const Json& object) {
+    std::vector<const Json*> open{&object};
+    while (!open.empty()) {
+        const Json& o = *open.back();
+        open.pop_back();
+        if (!o.is_object() || o.contains("template")) return false;
+        if (auto c = o.find("components"); c != o.end() && !(c->is_array() && c->empty())) return false;
+        if (auto children = o.find("children"); children != o.end()) {
+            if (!children->is_array()) return false;
+            for (const Json& child : *children)
+                open.push_back(&child);
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::shared_ptr<const Json> ParseJsonText(std::string_view text, const std::string& display) {
+    if (std::string at = TooDeepAt(text); !at.empty())
+        throw ContentError(display + ": lists and objects nest deeper than " + std::to_string(kMaxJsonNesting) +
+                           " levels at " + at);
     try {
-        return std::make_shared<const Json>(Json::parse(text.str()));
+        return std::make_shared<const Json>(Json::parse(text));
     } catch (const Json::parse_error& e) {
         // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
         std::string what = e.what();
         const std::string marker = "parse error ";
         if (auto pos = what.find(marker); pos != std::string::npos) what = what.substr(pos + marker.size());
-        throw ContentError(DisplayName(path) + ": malformed JSON " + what);
+        throw ContentError(display + ": malformed JSON " + what);
+    } catch (const Json::exception& e) {
+        // A number too large for a double, and the like.
+        std::string what = e.what();
+        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        throw ContentError(display + ": malformed JSON: " + what);
     }
+}
+
+std::shared_ptr<const Json> ReadJsonFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError(DisplayName(path) + ": cannot open the file");
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseJsonText(text.str(), DisplayName(path));
 }
 
 std::string TemplatePath(std::string_view name) {
@@ -91,10 +154,16 @@ std::shared_ptr<const TemplateFile> LoadTemplate(std::string_view name) {
     } else if (!fs::is_regular_file(t->path, ec)) {
         t->error = "no template \"" + t->name + "\" (" + t->display + " does not exist)";
     } else {
+        t->exists = true;
         try {
             t->root = ReadJsonFile(t->path);
             if (!t->root->is_object()) {
                 t->error = t->display + ": a template file holds one object {...}";
+                t->root.reset();
+            } else if (BuildsNothing(*t->root)) {
+                // An instance would stand in the scene doing nothing, and whatever the level needed of it
+                // would be missing without a word.
+                t->error = t->display + ": the template builds nothing (no component in it, and no template)";
                 t->root.reset();
             }
         } catch (const ContentError& e) {

@@ -8,13 +8,21 @@ namespace hp {
 
 // --- reader ---
 
+std::string FieldReader::Where() const {
+    std::string where = file_ + ": object \"" + objectPath_ + "\"";
+    if (!field_.empty()) where += ", field \"" + field_ + "\"";
+    return where;
+}
+
 void FieldReader::Fail(std::string_view what) const {
-    std::string message = file_ + ": object \"" + objectPath_ + "\"";
-    if (!field_.empty()) message += ", field \"" + field_ + "\"";
-    message += ": ";
+    std::string message = Where() + ": ";
     message += what;
     message += note_;
     throw ContentError(message);
+}
+
+void FieldReader::Name(NamedKind kind, std::string name) {
+    named_.push_back({kind, std::move(name), Where() + note_});
 }
 
 void FieldReader::Defer(std::function<void(ReferenceResolver&, const FieldReader&)> resolve) {

@@ -41,6 +41,16 @@ public:
     virtual GameObject* ResolveObject(std::string_view path, std::string& problem) = 0;
 };
 
+/// Kinds of content file that a field may name by text ("BodyBag" for content/templates/BodyBag.json).
+/// A scene load checks every file its objects name, and the files those name, before the scene goes live.
+enum class NamedKind { Template, AnimatorController };
+
+struct NamedContent {
+    NamedKind kind = NamedKind::Template;
+    std::string name;
+    std::string namedBy; ///< file, object and field that name it: `scenes/level.json: object "Pools", field "bodyBag"`
+};
+
 class FieldReader {
 public:
     FieldReader(std::string file, std::string objectPath) : file_(std::move(file)), objectPath_(std::move(objectPath)) {}
@@ -61,8 +71,15 @@ public:
     /// Runs the deferred resolutions, in order.
     void ResolveAll(ReferenceResolver& resolver);
 
+    /// Records that the field being read names a content file.
+    void Name(NamedKind kind, std::string name);
+    const std::vector<NamedContent>& named() const { return named_; }
+
 private:
+    std::string Where() const;
+
     std::string file_, objectPath_, field_, note_;
+    std::vector<NamedContent> named_;
     struct Deferred {
         std::string field;
         std::function<void(ReferenceResolver&, const FieldReader&)> resolve;

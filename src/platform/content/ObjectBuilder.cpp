@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
+#include <set>
 
 namespace hp::content {
 
@@ -29,6 +31,16 @@ template <std::size_t N> bool IsOneOf(const std::string& key, const char* const 
 
 std::string Join(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
+}
+
+/// A path of many names, shortened for a message: "School/a/b/.../y/z".
+std::string ShortPath(const std::string& path) {
+    constexpr std::size_t kHead = 3, kTail = 2;
+    std::vector<std::size_t> slashes;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (path[i] == '/') slashes.push_back(i);
+    if (slashes.size() < kHead + kTail + 1) return path;
+    return path.substr(0, slashes[kHead - 1]) + "/..." + path.substr(slashes[slashes.size() - kTail]);
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {
@@ -175,14 +187,20 @@ void ObjectBuilder::ExpandLayers(const Json& json, const std::shared_ptr<Context
             reader.Fail("template \"" + name + "\" contains itself (" + chain + name + ")");
         }
         auto file = LoadTemplate(name);
-        if (!file->root) reader.Fail(file->error);
+        if (!file->root && !file->exists) reader.Fail(file->error);
+        if (!file->root) { // the template file is what is broken: it comes first
+            if (context->fromCode) throw ContentError(file->error);
+            throw ContentError(file->error + " (in the instance \"" + label + "\" of " + context->file + ")" +
+                               context->note);
+        }
         auto inner = std::make_shared<Context>();
         inner->file = file->display;
         inner->isTemplate = true;
         inner->keepTemplate = file;
         inner->outer = context.get();
-        const Json& rootName = (*file->root).contains("name") ? (*file->root)["name"] : Json();
-        inner->rootPathInFile = rootName.is_string() ? rootName.get<std::string>() : name;
+        const auto rootName = file->root->find("name");
+        inner->rootPathInFile =
+            rootName != file->root->end() && rootName->is_string() ? rootName->get<std::string>() : name;
         made.push_back(inner);
         stack.push_back(name);
         ExpandLayers(*file->root, inner, inner->rootPathInFile, layers, made, stack);
@@ -196,6 +214,7 @@ void ObjectBuilder::PlanObject(const Json& json, const std::shared_ptr<Context>&
                                std::vector<std::string>& stack) {
     auto node = std::make_unique<Node>();
     node->parent = parent;
+    node->depth = parent < 0 ? 1 : nodes_[parent]->depth + 1;
     std::vector<std::shared_ptr<Context>> made;
     // Until the name is known, errors name the object by its place in the file.
     const std::string where =
@@ -203,6 +222,13 @@ void ObjectBuilder::PlanObject(const Json& json, const std::shared_ptr<Context>&
                                     ? json["name"].get<std::string>()
                                     : label),
                *context);
+    // Planning, building and waking walk the hierarchy recursively: a chain of children without end
+    // would run them off the stack.
+    if (node->depth > kMaxObjectDepth) {
+        FieldReader reader(context->file, ShortPath(where));
+        reader.SetNote(context->note);
+        reader.Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    }
     ExpandLayers(json, context, where, node->layers, made, stack);
 
     // The name: from the outermost layer that has one, else the template's name, else "GameObject".
@@ -455,6 +481,42 @@ void ObjectBuilder::Resolve() {
         if (!entry.reader->hasDeferred()) continue;
         PathResolver resolver(sceneRoots, *entry.context);
         entry.reader->ResolveAll(resolver);
+    }
+}
+
+void ObjectBuilder::CheckNamed() {
+    struct Pending {
+        NamedContent what;
+        std::string route; ///< who named it, from the first file on
+    };
+    std::deque<Pending> open;
+    auto collect = [&open](const ObjectBuilder& builder, const std::string& route) {
+        for (const auto& entry : builder.readers_)
+            for (const NamedContent& named : entry.reader->named())
+                open.push_back({named, route.empty() ? named.namedBy : route + " > " + named.namedBy});
+    };
+    collect(*this, "");
+    std::set<std::pair<NamedKind, std::string>> seen;
+    while (!open.empty()) {
+        const Pending next = std::move(open.front());
+        open.pop_front();
+        if (!seen.emplace(next.what.kind, next.what.name).second) continue;
+        const std::string reached = " (reached from " + next.route + ")";
+        if (next.what.kind == NamedKind::Template) {
+            auto file = LoadTemplate(next.what.name);
+            if (!file->root) throw ContentError(file->error + reached);
+            ObjectBuilder instance(target_, nullptr); // never woken: it removes what it made
+            try {
+                instance.PlanTemplate(next.what.name);
+                instance.Step(INT_MAX);
+                instance.Resolve();
+            } catch (const ContentError& e) {
+                throw ContentError(e.what() + reached);
+            }
+            collect(instance, next.route);
+        } else if (const Registry::NamedCheck* check = Registry::FindNamedCheck(next.what.kind)) {
+            if (std::string error = (*check)(next.what.name); !error.empty()) throw ContentError(error + reached);
+        }
     }
 }
 

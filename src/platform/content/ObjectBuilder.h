@@ -60,6 +60,10 @@ public:
     bool Step(int budget);
     /// Fills in references and level-bound events (every object must exist).
     void Resolve();
+    /// Checks every file the objects' fields name (templates, animator controllers), and the files those
+    /// name in turn: each template is built into the target scene, dormant, and removed again. The first
+    /// problem is thrown, with the way it was reached. Call after Resolve, before Wake.
+    void CheckNamed();
     /// Wakes the roots, in file order; returns them. After this the builder no longer owns them.
     std::vector<GameObject*> Wake();
     /// Removes every object made so far (they are dormant: no hook runs).
@@ -76,6 +80,7 @@ private:
     struct Node {
         std::vector<Layer> layers; ///< the base (innermost template root) first, overrides after
         int parent = -1;
+        int depth = 1; ///< 1 for a root
         std::string name;
         std::string scenePath;
         std::vector<std::shared_ptr<Context>> rootOf; ///< template contexts whose root this is

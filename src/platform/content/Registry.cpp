@@ -50,6 +50,20 @@ std::vector<const TypeInfo*> Registry::All() {
     return out;
 }
 
+namespace {
+std::map<NamedKind, Registry::NamedCheck>& NamedChecks() {
+    static std::map<NamedKind, Registry::NamedCheck> checks;
+    return checks;
+}
+} // namespace
+
+void Registry::SetNamedCheck(NamedKind kind, NamedCheck check) { NamedChecks()[kind] = std::move(check); }
+
+const Registry::NamedCheck* Registry::FindNamedCheck(NamedKind kind) {
+    auto it = NamedChecks().find(kind);
+    return it == NamedChecks().end() || !it->second ? nullptr : &it->second;
+}
+
 const TypeInfo* TypeInfo::Base() const { return base == typeid(void) ? nullptr : Registry::Find(base); }
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {

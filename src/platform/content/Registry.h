@@ -70,6 +70,13 @@ public:
     static const TypeInfo* Find(std::type_index type);
     static const TypeInfo* Find(const Component& component) { return Find(typeid(component)); }
     static std::vector<const TypeInfo*> All();
+
+    /// How a scene load checks a file of a named kind (other than templates, which the loader builds):
+    /// the message naming the file and what is wrong, empty when it can be used. Set by the facility
+    /// that reads such files.
+    using NamedCheck = std::function<std::string(std::string_view name)>;
+    static void SetNamedCheck(NamedKind kind, NamedCheck check);
+    static const NamedCheck* FindNamedCheck(NamedKind kind);
 };
 
 namespace detail {
@@ -124,6 +131,18 @@ public:
         info_.fields.push_back({std::move(name), [member](Component& c, const Json& json, FieldReader& reader) {
                                     FieldCodec<M>::Read(json, static_cast<T&>(c).*member, reader);
                                 }});
+        return *this;
+    }
+
+    /// The field declared last holds the name of a content file of that kind (a text), which scene
+    /// loads check: type.Field("controller", &Animator::controller).Names(NamedKind::AnimatorController).
+    TypeBuilder& Names(NamedKind kind) {
+        FieldInfo& field = info_.fields.back();
+        field.read = [read = std::move(field.read), kind](Component& c, const Json& json, FieldReader& reader) {
+            read(c, json, reader);
+            if (json.is_string() && !json.get_ref<const std::string&>().empty())
+                reader.Name(kind, json.get<std::string>());
+        };
         return *this;
     }
 

@@ -34,6 +34,7 @@ public:
         Guard([&] {
             builder_.Step(INT_MAX);
             builder_.Resolve();
+            builder_.CheckNamed(); // what the scene's pools and components will build while it plays
         });
         resolved_ = !failed_;
         return resolved_;

@@ -11,7 +11,9 @@
 // --- The format ---
 //
 // A scene file:   { "objects": [ object, ... ] }
-// A template file (content/templates/<Name>.json, Name may hold folders: "Props/Chair"): one object.
+// A template file (content/templates/<Name>.json, Name may hold folders: "Props/Chair"): one object, with
+// a component or a template instance somewhere in it (one with neither is an error).
+// Objects nest at most kMaxObjectDepth levels, brackets kMaxJsonNesting (ContentFiles.h).
 // An object:
 //   { "name": "Clock",                 text without '/'; default: the template's name, else "GameObject"
 //     "tag": "Untagged", "layer": 0,   layer 0 to 31
@@ -34,8 +36,9 @@
 // component of that type in the template (usually the first), or adds a component when there is none;
 // "children" are added after the template's own children. Templates may instantiate templates.
 //
-// Objects are made dormant, then every field is set, then references and events are resolved, and only
-// then are the roots woken, in file order (World::Activate with all roots: every object of the load is
+// Objects are made dormant, then every field is set, then references and events are resolved, then every
+// template and animator controller that a field names is checked (templates by building them, dormant,
+// and removing them again, with what they name in turn), and only then are the roots woken, in file order (World::Activate with all roots: every object of the load is
 // active in the hierarchy before the first creation hook runs, so Awake may look up any of them).
 
 #include <memory>

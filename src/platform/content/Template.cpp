@@ -59,6 +59,7 @@ std::string CheckTemplate(std::string_view name, Scene& scratch) {
         builder.PlanTemplate(std::string(name));
         builder.Step(INT_MAX);
         builder.Resolve();
+        builder.CheckNamed();
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -83,6 +84,7 @@ void FieldCodec<Template>::Read(const Json& json, Template& out, FieldReader& re
         if (path.empty()) reader.Fail("\"" + name + "\" cannot be a template name");
         reader.Fail("no template \"" + name + "\" (" + content::DisplayName(path) + " does not exist)");
     }
+    if (!name.empty()) reader.Name(NamedKind::Template, name); // checked, with what it names, by the load
     out = Template(name);
 }
 

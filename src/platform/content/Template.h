@@ -34,7 +34,8 @@ public:
 /// True when content/templates/<name>.json exists.
 bool TemplateExists(std::string_view name);
 /// Builds one instance of the template into `scratch` without waking anything (every field, reference
-/// and event is checked) and removes it again; returns the error message, empty when it is sound.
+/// and event is checked, and every template and animator controller it names, and those they name) and
+/// removes it again; returns the error message, empty when it is sound.
 std::string CheckTemplate(std::string_view name, Scene& scratch);
 /// Forgets the parsed templates (they are read again on next use); SetContentRoot does it too.
 void ClearTemplateCache();

@@ -1,6 +1,8 @@
 // Content errors: each stops the load with one message naming file, object path and field; nothing
 // crashes, and the objects made so far are removed without any of their hooks having run.
 
+#include "platform/content/ContentFiles.h"
+#include "platform/content/ContentFolder.h"
 #include "platform/content/ContentTestTypes.h"
 #include "platform/content/SceneBuild.h"
 #include "platform/content/Template.h"
@@ -113,6 +115,102 @@ INSTANTIATE_TEST_SUITE_P(
                   "fixtures/templates/content_errors/LoopB.json: "},
         ErrorCase{"malformed", {"malformed JSON", "line 3"}},
         ErrorCase{"not_a_list", {"\"objects\" must be a list"}}));
+
+// --- nesting: generated, since a fixture deep enough to matter is too big to keep ---
+
+/// `depth` objects, each the only child of the one before: {"name": "n", "children": [{"name": "n", ...}]}.
+std::string Chain(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += R"({"name": "n", "components": [{"type": "ContentRecorder"}], "children": [)";
+    for (int i = 0; i < depth; ++i)
+        text += "]}";
+    return text;
+}
+
+std::string Brackets(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+
+struct NestingCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files; ///< scenes/s.json and what it uses
+    std::string first;                                      ///< the file the message starts with
+    std::vector<std::string> expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const NestingCase& c) { return out << c.what; }
+
+class ContentNestingTest : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(ContentNestingTest, TooDeepIsAContentErrorNotACrash) {
+    const NestingCase& c = GetParam();
+    ContentFolder folder("hallpass_nesting");
+    for (const auto& [file, text] : c.files)
+        folder.Write(file, text);
+    Journal().clear();
+    TestWorld tw;
+    Scene& scene = tw.world.CreateScene("s");
+    const std::string error = LoadSceneFile("scenes/s.json", scene);
+    SCOPED_TRACE(error.substr(0, 400));
+    EXPECT_EQ(error.rfind(folder.Display(c.first) + ": ", 0), 0u);
+    for (const std::string& part : c.expected)
+        EXPECT_NE(error.find(part), std::string::npos) << "missing: " << part;
+    EXPECT_LT(error.size(), 400u) << "a message one can read";
+    EXPECT_TRUE(scene.objects().empty());
+    EXPECT_TRUE(Journal().empty());
+}
+
+const std::string kDeeper = "objects nest deeper than " + std::to_string(content::kMaxObjectDepth) + " levels";
+const std::string kBrackets = "lists and objects nest deeper than " + std::to_string(content::kMaxJsonNesting) +
+                              " levels at line 1, column " + std::to_string(content::kMaxJsonNesting + 1);
+
+std::vector<NestingCase> NestingCases() {
+    return {
+        NestingCase{"one object past the limit",
+                    {{"scenes/s.json", R"({"objects": [)" + Chain(content::kMaxObjectDepth + 1) + "]}"}},
+                    "scenes/s.json",
+                    {kDeeper, "object \"n/n/n/.../n/n\""}},
+        NestingCase{"a template that nests past the limit inside a scene's objects",
+                    {{"scenes/s.json", R"({"objects": [{"name": "Top", "children": [{"template": "Deep"}]}]})"},
+                     {"templates/Deep.json", Chain(content::kMaxObjectDepth)}},
+                    "templates/Deep.json",
+                    {kDeeper, "(in the instance \"Top/n\" of "}},
+        NestingCase{"twenty thousand children", {{"scenes/s.json", R"({"objects": [)" + Chain(20000) + "]}"}},
+                    "scenes/s.json",
+                    {"lists and objects nest deeper than"}},
+        NestingCase{"a field's value",
+                    {{"scenes/s.json", R"({"objects": [{"components": [{"type": "ContentProbe", "numbers": )" +
+                                           Brackets(100000) + "}]}]}"}},
+                    "scenes/s.json",
+                    {"lists and objects nest deeper than"}},
+        NestingCase{"brackets in texts do not count",
+                    {{"scenes/s.json", R"({"objects": [{"components": [{"type": "ContentProbe", "label": ")" +
+                                           std::string(5000, '[') + R"(\"["}], "nme": 1}]})"}},
+                    "scenes/s.json",
+                    {"unknown key"}},
+        NestingCase{"a template's file",
+                    {{"scenes/s.json", R"({"objects": [{"components": [{"type": "ContentProbe", "spawn": "Deep"}]}]})"},
+                     {"templates/Deep.json", R"({"name": "Deep", "components": [{"type": "ContentProbe", "numbers": )" +
+                                                 Brackets(content::kMaxJsonNesting) + "}]}"}},
+                    "templates/Deep.json",
+                    {"lists and objects nest deeper than"}},
+        NestingCase{"an animator controller's file",
+                    {{"scenes/s.json", R"({"objects": [{"components": [{"type": "Animator", "controller": "Deep"}]}]})"},
+                     {"animators/Deep.json", Brackets(content::kMaxJsonNesting + 1)}},
+                    "animators/Deep.json",
+                    {kBrackets}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentNestingTest, ::testing::ValuesIn(NestingCases()));
+
+TEST(ContentNesting, TheDeepestAllowedHierarchyLoads) {
+    ContentFolder folder("hallpass_nesting_ok");
+    folder.Write("scenes/s.json", R"({"objects": [)" + Chain(content::kMaxObjectDepth) + "]}");
+    Journal().clear();
+    TestWorld tw;
+    Scene& scene = tw.world.CreateScene("s");
+    EXPECT_EQ(LoadSceneFile("scenes/s.json", scene), "");
+    EXPECT_EQ(scene.objects().size(), static_cast<std::size_t>(content::kMaxObjectDepth));
+}
 
 TEST(ContentErrorInTemplate, NamesTheTemplateFileAndTheInstance) {
     ContentRootScope root;
