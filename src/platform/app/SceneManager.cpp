@@ -92,9 +92,10 @@ bool SceneManager::LoadBuildList(const std::string& file) {
     buildListRoot_.clear();
     buildList_.clear();
     buildListError_.clear();
+    buildListName_ = content::DisplayName(file);
     try {
         auto doc = content::ReadJsonFile(file);
-        const std::string display = content::DisplayName(file);
+        const std::string& display = buildListName_;
         if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array() || doc->size() != 1)
             throw ContentError(display + ": a build list holds {\"scenes\": [\"scenes/startup.json\", ...]}");
         const Json& scenes = (*doc)["scenes"];
@@ -115,6 +116,7 @@ bool SceneManager::LoadBuildList(const std::string& file) {
 
 void SceneManager::SetBuildList(std::vector<std::string> scenePaths) {
     buildList_ = std::move(scenePaths);
+    buildListName_ = "the build list";
     buildListSet_ = true;
     buildListRoot_.clear();
     buildListError_.clear();
@@ -177,6 +179,15 @@ bool SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
 bool SceneManager::Begin(Load& load) {
     const std::string name = std::filesystem::path(load.file).stem().string();
     load.scene = &world_.CreateScene(name, load.buildIndex);
+    // A scene the build list names but the content folder does not have: the list is what is wrong.
+    std::error_code ec;
+    const std::string path = content::ResolveContentPath(load.file);
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        load.failure = buildListName_ + ": scene " + std::to_string(load.buildIndex) + " is \"" + load.file +
+                       "\", and there is no such file (" + content::DisplayName(path) + ")";
+        Fail(load);
+        return false;
+    }
     load.build = SceneBuild::Begin(load.file, *load.scene);
     if (load.build->failed()) {
         Fail(load);
@@ -195,7 +206,7 @@ bool SceneManager::Activate(Load& load) {
     // agents join the crowd on the new mesh.
     if (HasNavFloor(*load.scene)) {
         if (std::string error = NavMesh::Build(*load.scene); !error.empty()) {
-            load.failure = load.file + ": " + error;
+            load.failure = content::DisplayName(content::ResolveContentPath(load.file)) + ": " + error;
             Fail(load);
             // The scenes still loaded walk on their own floors again.
             if (std::any_of(world_.scenes().begin(), world_.scenes().end(), [](const auto& sc) { return HasNavFloor(*sc); }))

@@ -16,8 +16,11 @@
 // Loads run one after another, in the order they were asked for.
 //
 // A content error stops the load: the old scene stays as it is, the new one is removed without any
-// hook of its objects having run, the error is logged, and the operation completes with failed() and
-// error(). An unknown build index is refused at once: a warning, and null instead of an operation.
+// hook of its objects having run, the error is logged (once), and the operation completes with failed()
+// and error(); failedLoads() counts such loads, and a run that met one ends as one with broken content.
+// Content errors are those of the scene file, of every template and animator controller it reaches, of
+// its navigation mesh, and a scene file the build list names that does not exist. An unknown build index
+// is refused at once: a warning, and null instead of an operation.
 
 #include "platform/object/World.h"
 
@@ -105,7 +108,7 @@ public:
     bool isLoading() const { return !queue_.empty(); }
     /// The last refused or failed load's message; empty when there was none.
     const std::string& lastError() const { return lastError_; }
-    /// How many loads failed on a content error so far.
+    /// How many loads failed on a content error so far (every failed load is one; refusals are not).
     int failedLoads() const { return failedLoads_; }
 
     /// Objects an asynchronous load makes per frame.
@@ -124,6 +127,7 @@ private:
     World& world_;
     std::vector<std::string> buildList_;
     std::string buildListError_;
+    std::string buildListName_ = "the build list"; ///< how messages name it: its file, when read from one
     std::string buildListRoot_; ///< the content root the list was read from; empty when given explicitly
     bool buildListSet_ = false;
     std::deque<std::unique_ptr<Load>> queue_;

@@ -319,8 +319,14 @@ AudioSystem& SystemFor(const FieldReader& reader) {
     return AudioSystem::Of(*world);
 }
 
-std::string LoadNote(const AudioSystem& system) {
-    return system.mixerLoadError().empty() ? "" : " (" + system.mixerLoadError() + ")";
+/// Why a name was not found, naming the mixers file: the name may be right and the file renamed it.
+std::string LoadNote(AudioSystem& system) {
+    if (!system.mixerLoadError().empty()) return " (" + system.mixerLoadError() + ")";
+    std::string names;
+    for (const auto& mixer : system.mixers())
+        names += (names.empty() ? "\"" : ", \"") + mixer->name() + "\"";
+    return " (" + content::DisplayName(content::ResolveContentPath("audio/mixers.json")) + " has " +
+           (names.empty() ? std::string("no mixers") : "the mixers " + names) + ")";
 }
 } // namespace
 

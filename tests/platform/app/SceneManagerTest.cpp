@@ -2,6 +2,7 @@
 // unloading with survivors, and failed loads.
 
 #include "platform/app/SceneManager.h"
+#include "platform/content/ContentFolder.h"
 #include "platform/content/ContentTestTypes.h"
 #include "platform/content/Template.h"
 #include "platform/object/Scene.h"
@@ -299,6 +300,77 @@ TEST_F(SceneManagerTest, TheWorldMayEndDuringALoad) {
     EXPECT_FALSE(op->isDone());
     EXPECT_TRUE(Journal().empty());
 }
+
+// --- content errors name the file that is broken ---
+
+struct BrokenFileCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files; ///< besides build.json and scenes/good.json
+    std::string scene;                                      ///< build index 1
+    std::string first;                                      ///< how the message starts; "@" is the folder
+    std::string holds;                                      ///< and a part it holds
+};
+
+std::ostream& operator<<(std::ostream& out, const BrokenFileCase& c) { return out << c.what; }
+
+class SceneManagerBrokenFileTest : public ::testing::TestWithParam<BrokenFileCase> {};
+
+std::vector<BrokenFileCase> BrokenFileCases() {
+    return {
+        BrokenFileCase{"a scene the build list names is not there", {}, "scenes/gone.json",
+                       "@/build.json: scene 1 is \"scenes/gone.json\", and there is no such file "
+                       "(@/scenes/gone.json)",
+                       ""},
+        BrokenFileCase{"a pool's template is empty",
+                       {{"scenes/pools.json", R"({"objects": [{"name": "Pools", "components": [
+                            {"type": "ObjectPool", "templates": ["Bag"]}]}]})"},
+                        {"templates/Bag.json", "{}"}},
+                       "scenes/pools.json", "@/templates/Bag.json: the template builds nothing",
+                       "reached from @/scenes/pools.json: object \"Pools\", field \"templates\""},
+        BrokenFileCase{"the mixers file renamed a mixer",
+                       {{"audio/mixers.json", R"({"mixers": [{"name": "Mainx", "groups": [{"path": "Master"}]}]})"},
+                        {"scenes/sound.json", R"({"objects": [{"name": "Music", "components": [
+                            {"type": "AudioSource", "outputAudioMixerGroup": "Main:Master"}]}]})"}},
+                       "scenes/sound.json",
+                       "@/scenes/sound.json: object \"Music\", field \"outputAudioMixerGroup\"",
+                       "(@/audio/mixers.json has the mixers \"Mainx\")"}};
+}
+
+TEST_P(SceneManagerBrokenFileTest, TheLoadFailsOnceWithAMessageNamingIt) {
+    const BrokenFileCase& c = GetParam();
+    ContentFolder folder("hallpass_manager_broken");
+    const std::string name = folder.path().filename().string();
+    auto expand = [&](std::string text) {
+        for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + name.size()))
+            text.replace(at, 1, name);
+        return text;
+    };
+    folder.Write("build.json", R"({"scenes": ["scenes/good.json", ")" + c.scene + R"("]})");
+    folder.Write("scenes/good.json", R"({"objects": [{"name": "Good"}]})");
+    for (const auto& [file, text] : c.files)
+        folder.Write(file, text);
+    TestWorld tw;
+    SceneManager& scenes = SceneManager::Of(tw.world);
+    ASSERT_TRUE(scenes.LoadScene(0)) << scenes.lastError();
+    LogCapture log;
+    auto op = scenes.LoadSceneAsync(1);
+    ASSERT_NE(op, nullptr);
+    for (int i = 0; i < 20 && !op->isDone(); ++i)
+        tw.Step();
+    ASSERT_TRUE(op->failed());
+    EXPECT_EQ(op->error().rfind(expand(c.first), 0), 0u) << op->error();
+    EXPECT_NE(op->error().find(expand(c.holds)), std::string::npos) << op->error();
+    EXPECT_EQ(scenes.failedLoads(), 1);
+    EXPECT_EQ(log.lines, (Strings{op->error()})) << "told once";
+    EXPECT_EQ(scenes.GetActiveScene().buildIndex(), 0);
+    EXPECT_NE(tw.world.Find("Good"), nullptr);
+
+    EXPECT_FALSE(scenes.LoadScene(1));
+    EXPECT_EQ(scenes.lastError(), op->error());
+    EXPECT_EQ(scenes.failedLoads(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneManagerBrokenFileTest, ::testing::ValuesIn(BrokenFileCases()));
 
 } // namespace
 } // namespace hp::test
