@@ -26,6 +26,8 @@ constexpr int kMenuScene = 1;
 constexpr float kHoldSeconds = 1.f;     // the picture stays up this long after the load
 constexpr float kFadeDelaySeconds = 2.f; // then the music starts and the picture waits this long...
 constexpr float kFadeSeconds = 3.f;      // ...and fades away over this
+constexpr float kErrorSeconds = 6.f;     // a load's error stays up this long before the menu comes back
+constexpr int kErrorFontSize = 30;       // canvas units
 } // namespace
 
 float SceneLoader::DisplayedProgress(float loadProgress) { return std::clamp(loadProgress / 0.9f, 0.f, 1.f); }
@@ -43,6 +45,9 @@ void SceneLoader::Start() {
 void SceneLoader::LoadSceneByIndex(int index) { StartCoroutine(LoadAsynchronously(index)); }
 
 Task SceneLoader::LoadAsynchronously(int index) {
+    // the message of a load that failed before goes, and the menu it would have brought back
+    StopCoroutine(backToMenu_);
+    if (Text* message = errorMessage_.get()) message->gameObject().SetActive(false);
     // 1. the bar
     if (Slider* bar = progressBar.get()) bar->gameObject().SetActive(true);
     // 2. the picture, opaque white. A fade-out still running from the last load would hide it mid-load.
@@ -69,8 +74,8 @@ Task SceneLoader::LoadAsynchronously(int index) {
 }
 
 void SceneLoader::OnLoadCompleted(AsyncOperation& operation) {
-    if (operation.failed()) { // a content error: the old scene is still the one on screen
-        ShowNothingLoaded();
+    if (operation.failed()) { // a content error: the old scene is still there, behind the picture
+        backToMenu_ = StartCoroutine(ShowLoadError(operation.buildIndex(), operation.error()));
         return;
     }
     // 1.
@@ -98,6 +103,36 @@ void SceneLoader::FadeOut() {
     Tween::Fade(*fade, 0.f, kFadeSeconds).SetDelay(kFadeDelaySeconds).SetUpdate(true).OnComplete([picture] {
         if (Image* done = picture.get()) done->gameObject().SetActive(false);
     });
+}
+
+Task SceneLoader::ShowLoadError(int index, std::string error) {
+    if (Slider* bar = progressBar.get()) bar->gameObject().SetActive(false);
+    Text& message = ErrorMessage();
+    const bool menuFailed = index == kMenuScene;
+    message.text = "This part of the game could not be loaded: its content is broken.\n\n" + error +
+                   (menuFailed ? "" : "\n\nBack to the menu in a moment.");
+    message.gameObject().SetActive(true);
+    if (menuFailed) co_return; // nothing to go back to
+    co_await Wait::Realtime(kErrorSeconds); // real time: a frozen level must not hold the message for good
+    backToMenu_ = {}; // done waiting: the load below must not stop this task while it runs
+    LoadSceneByIndex(kMenuScene);
+}
+
+Text& SceneLoader::ErrorMessage() {
+    if (Text* made = errorMessage_.get()) return *made;
+    // Over the picture and the bar: made after them, under the same canvas.
+    GameObject& object = gameObject().scene().CreateGameObject("LoadError", &transform());
+    auto* rect = object.AddComponent<RectTransform>();
+    rect->anchorMin = Vector2(0.1f, 0.15f);
+    rect->anchorMax = Vector2(0.9f, 0.85f);
+    rect->sizeDelta = Vector2(0.f);
+    auto* text = object.AddComponent<Text>();
+    text->fontSize = kErrorFontSize;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->color = Color(0.15f, 0.15f, 0.2f, 1.f); // dark on the white picture
+    text->raycastTarget = false;
+    errorMessage_ = text;
+    return *text;
 }
 
 void SceneLoader::ShowNothingLoaded() {

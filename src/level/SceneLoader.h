@@ -7,6 +7,9 @@
 // scale back to 1, hides the bar, holds the picture for a second, restarts "MainMusic" and fades the
 // picture away (2 s later, over 3 s).
 //
+// A load that fails on broken content leaves the picture up with a message that says what is broken;
+// 6 s later the menu is loaded in its place (when the menu itself is what failed, the message stays).
+//
 //   SceneLoader::Instance()->LoadSceneByIndex(2);
 
 #include "core/Singleton.h"
@@ -48,6 +51,13 @@ private:
     void FadeOut();
     /// A load that did not happen: the screen is given back to the scene still there.
     void ShowNothingLoaded();
+    /// A load that failed on broken content: the message over the picture, then the menu.
+    Task ShowLoadError(int index, std::string error);
+    /// The message's label, made under the loader's canvas on first use.
+    Text& ErrorMessage();
+
+    Ref<Text> errorMessage_;
+    Coroutine backToMenu_;
 };
 
 } // namespace hp

@@ -178,5 +178,48 @@ TEST_F(SceneLoaderTest, AnIndexOutsideTheBuildListGivesTheScreenBack) {
     EXPECT_EQ(ActiveBuildIndex(), 1);
 }
 
+/// The message a failed load leaves up, when there is one.
+const Text* LoadError(const SceneLoader& loader) {
+    for (Transform* child : loader.transform().children())
+        if (child->gameObject().name == "LoadError") return child->gameObject().GetComponent<Text>();
+    return nullptr;
+}
+
+TEST_F(SceneLoaderTest, ABrokenSceneLeavesAMessageOverThePictureThenTheMenuComesBack) {
+    SceneManager& scenes = SceneManager::Of(tw.world);
+    scenes.SetBuildList({"scenes/manager/first.json", "scenes/manager/big.json", "scenes/manager/broken.json"});
+    tw.RunFor(8.f); // the menu, and its fades done
+    ASSERT_EQ(ActiveBuildIndex(), 1);
+    loader->LoadSceneByIndex(2);
+    tw.RunFor(1.f);
+    const Text* message = LoadError(*loader);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->gameObject().activeInHierarchy());
+    EXPECT_NE(message->text.find(scenes.lastError()), std::string::npos) << message->text;
+    EXPECT_NE(message->text.find("broken.json"), std::string::npos);
+    EXPECT_TRUE(PictureShown());
+    EXPECT_FALSE(BarShown());
+    EXPECT_EQ(scenes.failedLoads(), 1);
+
+    Time::SetTimeScale(0.f); // a frozen game does not hold the message
+    tw.RunFor(6.f);
+    EXPECT_FALSE(message->gameObject().activeInHierarchy()) << "the menu's load took the message away";
+    tw.RunFor(8.f);
+    EXPECT_EQ(ActiveBuildIndex(), 1);
+    EXPECT_FALSE(PictureShown());
+    EXPECT_EQ(scenes.failedLoads(), 1);
+}
+
+TEST_F(SceneLoaderTest, ABrokenMenuLeavesTheMessageUp) {
+    SceneManager& scenes = SceneManager::Of(tw.world);
+    scenes.SetBuildList({"scenes/manager/first.json", "scenes/manager/broken.json"});
+    tw.RunFor(20.f);
+    const Text* message = LoadError(*loader);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->gameObject().activeInHierarchy());
+    EXPECT_TRUE(PictureShown());
+    EXPECT_EQ(scenes.failedLoads(), 1) << "no second try";
+}
+
 } // namespace
 } // namespace hp
