@@ -43,6 +43,9 @@ void PickUpBodyBag::EnableActionButton(bool isEnable) { EventManager::ActivateAc
 
 void PickUpAcidBarrel::OnEnable() {
     EventManager::ActivateAllPickUpLogic.Subscribe(this, &PickUpAcidBarrel::EnableLogic);
+    // As for the bag: a barrel the pool hands out again is pick-up-able, whatever its trigger was when it
+    // went (switched off by its own action, or by a broadcast while it lay).
+    if (logic) logic->SetActive(true);
 }
 void PickUpAcidBarrel::OnDisable() {
     EventManager::ActivateAllPickUpLogic.Unsubscribe(this, &PickUpAcidBarrel::EnableLogic);

@@ -32,7 +32,7 @@ public:
 class PickUpAcidBarrel : public Component {
     HP_COMPONENT(PickUpAcidBarrel)
 public:
-    Ref<GameObject> logic; ///< the barrel's pick-up trigger; set in the level
+    Ref<GameObject> logic; ///< the barrel's pick-up trigger; set in the level; on whenever the barrel is handed out
 
     /// Switches the trigger on or off (ActivateAllPickUpLogic).
     void EnableLogic(bool isEnable);

@@ -95,7 +95,9 @@ TEST(DismembermentTest, TheBodyBecomesItsPiecesAroundItAnnouncedOneByOneBeforeTh
             EXPECT_FLOAT_EQ(at.y, 0.5f) << "at the body's height";
             EXPECT_LE(glm::length(Vector2(at.x - 3.f, at.z - 4.f)), 1.f + 1e-5f) << "within 1 unit";
         }
-        if (c.tools) EXPECT_NE(journal.entries[0].object, journal.entries[1].object) << "two bags in turn";
+        if (c.tools) {
+            EXPECT_NE(journal.entries[0].object, journal.entries[1].object) << "two bags in turn";
+        }
         EXPECT_EQ(journal.entries.back().what, c.channel);
         EXPECT_EQ(journal.entries.back().object, &s.body);
         EXPECT_FALSE(s.body.activeSelf()) << "the body stays in the scene, inactive";
@@ -118,29 +120,48 @@ TEST(DismembermentTest, ABodyAlreadyCutUpIsNotCutAgain) {
     EXPECT_TRUE(log.Contains("not dismembered again"));
 }
 
-// A pool hands its bags out again after poolSize takes; a bag thrown into the dumpster went with its
-// trigger off, and comes back pick-up-able.
-TEST(DismembermentTest, ABagThePoolHandsOutAgainCanBePickedUp) {
-    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
-    test::TestWorld tw;
-    GameObject& holder = tw.Create("Pools");
-    auto* pool = holder.AddComponent<BodyBagPool>();
-    FieldReader reader("test", "Pools");
-    Registry::Find(*pool)->FindField("bodyBag")->read(*pool, "BodyBag", reader);
-    Registry::Find(*pool)->FindField("poolSize")->read(*pool, 1, reader);
-    tw.Step();
+// A pool hands its bags and barrels out again after poolSize takes; one thrown away (the dumpster, the
+// sewer) went with its trigger off, and comes back pick-up-able.
+TEST(DismembermentTest, ABagOrABarrelThePoolHandsOutAgainCanBePickedUp) {
+    struct Case {
+        const char* name;
+        bool barrel;
+    };
+    for (const Case& c : {Case{"bag", false}, Case{"barrel", true}}) {
+        SCOPED_TRACE(c.name);
+        test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+        test::TestWorld tw;
+        GameObject& holder = tw.Create("Pools");
+        Component* pool = c.barrel ? static_cast<Component*>(holder.AddComponent<AcidBarrelPool>())
+                                   : holder.AddComponent<BodyBagPool>();
+        FieldReader reader("test", "Pools");
+        Registry::Find(*pool)->FindField(c.barrel ? "acidBarrel" : "bodyBag")
+            ->read(*pool, c.barrel ? "AcidBarrel" : "BodyBag", reader);
+        Registry::Find(*pool)->FindField("poolSize")->read(*pool, 1, reader);
+        tw.Step();
+        const auto take = [&](const Vector3& at) {
+            if (c.barrel) {
+                AcidBarrelPool::Take(at);
+                return AcidBarrelPool::AcidBarrel();
+            }
+            BodyBagPool::Take(at);
+            return BodyBagPool::BodyBag();
+        };
 
-    BodyBagPool::Take({1.f, 0.f, 1.f});
-    GameObject* bag = BodyBagPool::BodyBag();
-    ASSERT_NE(bag, nullptr);
-    GameObject& trigger = bag->transform().Find("PickUp")->gameObject();
-    ASSERT_TRUE(trigger.activeSelf());
-    bag->GetComponent<PickUpBodyBag>()->EnableLogic(false); // taken up by its own action...
-    bag->SetActive(false);                                   // ...and thrown away
+        GameObject* piece = take({1.f, 0.f, 1.f});
+        ASSERT_NE(piece, nullptr);
+        GameObject& trigger = piece->transform().Find("PickUp")->gameObject();
+        ASSERT_TRUE(trigger.activeSelf());
+        // Taken up by its own action, which switches its trigger off, and thrown away.
+        if (c.barrel)
+            piece->GetComponent<PickUpAcidBarrel>()->EnableLogic(false);
+        else
+            piece->GetComponent<PickUpBodyBag>()->EnableLogic(false);
+        piece->SetActive(false);
 
-    BodyBagPool::Take({5.f, 0.f, 5.f});
-    ASSERT_EQ(BodyBagPool::BodyBag(), bag) << "the one copy again";
-    EXPECT_TRUE(trigger.activeSelf());
+        ASSERT_EQ(take({5.f, 0.f, 5.f}), piece) << "the one copy again";
+        EXPECT_TRUE(trigger.activeSelf());
+    }
 }
 
 // --- the fade panel ---
