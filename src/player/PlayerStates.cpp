@@ -89,9 +89,12 @@ void PlayerIdleState::BodyCheck() {
     }
     // Measured whether or not the body is still active: a dismembered body stays where it was.
     const float d2 = DistanceSqr(body->transform().position(), playerController.transform().position());
-    if (d2 < kReachSqr && (playerController.IsGotTools() || playerController.IsGotAcid()))
+    if (d2 < kReachSqr && (playerController.IsGotTools() || playerController.IsGotAcid())) {
+        // Every carry switched the button's own object off; beside a body with the tools or the acid the
+        // cut is offered again, whatever was carried before (a first body's bags, this very body).
+        EventManager::ActivateDisposeButton.Raise(true);
         Command(DismemberBodyButton::Instance(), ButtonCommand::ENABLE);
-    else if (d2 > kReachSqr)
+    } else if (d2 > kReachSqr)
         Command(DismemberBodyButton::Instance(), ButtonCommand::DISABLE);
     // Within reach without tools or acid, or exactly at 2: the button keeps what it shows.
 }

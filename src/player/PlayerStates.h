@@ -18,7 +18,8 @@ class WeaponManager;
 void EnterPlayerState(PlayerController& controller, PlayerState value);
 
 /// Standing, walking, running. Every frame it drives the attack button (a target within reach and a
-/// weapon) and the dismember button (a body within reach and the tools or the acid).
+/// weapon) and the dismember button (a body within reach and the tools or the acid; offering the cut also
+/// switches the button's object back on, which every carry switches off).
 class PlayerIdleState final : public State {
 public:
     using State::State;
