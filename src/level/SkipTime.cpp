@@ -15,6 +15,7 @@ namespace hp {
 HP_REGISTER(CallSkipTimePanel) {
     type.Field("logic", &CallSkipTimePanel::logic);
     type.Method("CallPanel", &CallSkipTimePanel::CallPanel);
+    type.Method("CallPassClassesPanel", &CallSkipTimePanel::CallPassClassesPanel);
 }
 HP_REGISTER(PassClassesEvent) {
     type.Field("title", &PassClassesEvent::title);
@@ -81,9 +82,16 @@ void CallSkipTimePanel::CallPanel() {
         Log::Warning("CallSkipTimePanel: there is no PanelManager to show \"FadeSkipTime\"");
 }
 
+void CallSkipTimePanel::CallPassClassesPanel() {
+    if (PanelManager* panels = PanelManager::Instance())
+        panels->ShowPanel("PassClasses", PanelShowBehaviour::HIDE_PREVIOUS);
+    else
+        Log::Warning("CallSkipTimePanel: there is no PanelManager to show \"PassClasses\"");
+}
+
 // --- PassClassesEvent ---
 
-void PassClassesEvent::Start() {
+void PassClassesEvent::OnEnable() {
     if (TimeManager* clock = TimeManager::Instance(); clock && title) {
         const float t = clock->CurrentTime();
         if (skip_time::kFirstBlockStart < t && t < skip_time::kFirstBlockEnd)

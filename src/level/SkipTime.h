@@ -2,12 +2,13 @@
 // Skipping the rest of a lesson block. During the blocks (8:30 to 11:00 and 13:00 to 16:00) the player may
 // jump the clock to 10:58:20 or 15:58:20 through SkipClasses, in one of two ways:
 //
-//   CallSkipTimePanel    on the heads-up display: shows the skip button (`logic`) while a skip is possible;
-//                        the button's click (bound in the level) opens the "FadeSkipTime" panel
+//   CallSkipTimePanel    shows its `logic` only while a skip is possible: on the heads-up display the skip
+//                        button, whose click (bound in the level) opens the "FadeSkipTime" panel; in a
+//                        classroom the player's seat, whose action (bound) opens the "PassClasses" prompt
 //   FadeScreenSkipTime   on that panel: fades to black over 2 s, jumps, waits 2 s, fades back over 3 s
 //                        and closes the panel
 //   PassClassesEvent     on a prompt panel: asks "skip to 11:00?" or "skip to 16:00?" and pauses the game
-//                        (time scale 0) on its first frame; its skip button (bound) jumps and resumes
+//                        (time scale 0) each time it is shown; its skip button (bound) jumps and resumes
 //
 // ClassroomScaleTime lets the level set the global time scale from a binding.
 
@@ -48,6 +49,8 @@ public:
     void CheckAvailability(const std::string& t);
     /// Opens the fade-to-black sequence.
     void CallPanel();
+    /// Opens the prompt that asks whether to skip the lesson.
+    void CallPassClassesPanel();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -61,8 +64,9 @@ public:
     /// Skips, closes the prompt (the top panel) and resumes the game.
     void SkipTime();
 
-    /// Chooses the question and pauses the game, once per instance.
-    void Start() override;
+    /// Chooses the question and pauses the game. Every showing asks anew: the panel stack hands the same
+    /// prompt out again, and a morning's question and answer must not stand for the afternoon's.
+    void OnEnable() override;
 };
 
 class FadeScreenSkipTime : public Component {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace hp::test {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(SkipTimeTest, ThePromptAsksForTheBlockItIsInPausesAndItsAnswerJumpsAndRes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        // Each time a new prompt: a pooled one keeps the title and the pause of its first showing.
+        // Each time a new prompt; the one handed out again is the next test's.
         pool->templates.clear();
         pool->templates.emplace_back("PassClasses");
         SetClock(c.time);
@@ -161,6 +162,29 @@ TEST_F(SkipTimeTest, ThePromptAsksForTheBlockItIsInPausesAndItsAnswerJumpsAndRes
         tw.world.Destroy(*prompt); // the next case makes its own
         tw.Step();
     }
+}
+
+TEST_F(SkipTimeTest, ThePromptHandedOutAgainAsksForTheBlockItIsInAndPausesEveryTime) {
+    // The panel stack parks the answered prompt and hands the same one out again in the afternoon.
+    GameObject* prompt = nullptr;
+    for (const auto& [time, title] : {std::pair{At(9, 15), "skip to 11:00?"}, std::pair{At(14, 0), "skip to 16:00?"}}) {
+        SCOPED_TRACE(title);
+        SetClock(time);
+        panels->ShowPanel("PassClasses", PanelShowBehaviour::HIDE_PREVIOUS);
+        tw.Step();
+        GameObject* shown = &pool->transform().children().back()->gameObject();
+        ASSERT_TRUE(shown->activeSelf());
+        if (prompt) {
+            EXPECT_EQ(shown, prompt) << "the parked prompt, not a new one";
+        }
+        prompt = shown;
+        EXPECT_EQ(prompt->transform().Find("Window/Title")->gameObject().GetComponent<Text>()->text, title);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.f) << "the level waits behind the prompt";
+        prompt->transform().Find("Window/Skip")->gameObject().GetComponent<Button>()->Press();
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+        EXPECT_FALSE(prompt->activeSelf());
+    }
+    EXPECT_FLOAT_EQ(clock->CurrentTime(), At(15, 58, 20)) << "the afternoon's answer jumped the afternoon";
 }
 
 TEST_F(SkipTimeTest, TheLabelsShowTheDayTheTimeAndThePartOfTheDay) {
