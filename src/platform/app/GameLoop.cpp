@@ -107,6 +107,7 @@ int RunWindowed(const LaunchOptions& options, std::FILE* report, const RunHooks&
 
     InputFeed input;
     input.SetScreenSize(world, window->width(), window->height());
+    InputFeed::LoadKeymap(world);
     bool screenshotTaken = options.screenshot.empty();
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -1,13 +1,15 @@
 #include "platform/app/InputFeed.h"
 
+#include "platform/app/Application.h"
 #include "platform/input/Input.h"
-#include "platform/ui/Canvas.h"
+#include "platform/input/Keymap.h"
 #include "platform/ui/EventSystem.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace hp {
 namespace {
@@ -15,11 +17,9 @@ namespace {
 constexpr int kMousePointer = -1;
 
 std::optional<Key> KeyOf(SDL_Keycode code) {
+    if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+    if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Alpha0) + (code - SDLK_0));
     switch (code) {
-    case SDLK_w: return Key::W;
-    case SDLK_a: return Key::A;
-    case SDLK_s: return Key::S;
-    case SDLK_d: return Key::D;
     case SDLK_UP: return Key::UpArrow;
     case SDLK_DOWN: return Key::DownArrow;
     case SDLK_LEFT: return Key::LeftArrow;
@@ -27,7 +27,26 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
     case SDLK_SPACE: return Key::Space;
     case SDLK_ESCAPE: return Key::Escape;
     case SDLK_RETURN: return Key::Return;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE: return Key::Backspace;
     case SDLK_LSHIFT: return Key::LeftShift;
+    case SDLK_RSHIFT: return Key::RightShift;
+    case SDLK_LCTRL: return Key::LeftControl;
+    case SDLK_RCTRL: return Key::RightControl;
+    case SDLK_LALT: return Key::LeftAlt;
+    case SDLK_RALT: return Key::RightAlt;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<GamepadButton> ButtonOf(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return GamepadButton::South;
+    case SDL_CONTROLLER_BUTTON_B: return GamepadButton::East;
+    case SDL_CONTROLLER_BUTTON_X: return GamepadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::North;
+    case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
     default: return std::nullopt;
     }
 }
@@ -45,13 +64,17 @@ InputFeed::~InputFeed() {
 void InputFeed::SetScreenSize(World& world, int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
-    Canvas::SetScreenSize(Vector2(static_cast<float>(width_), static_cast<float>(height_)));
+    EventSystem::Of(world).SetScreenSize(Vector2(static_cast<float>(width_), static_cast<float>(height_)));
     // The density sizes touch targets; the window is the one our GL context draws to.
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
     float dpi = 0.f;
     if (SDL_GetDisplayDPI(std::max(display, 0), &dpi, nullptr, nullptr) == 0)
         EventSystem::Of(world).SetScreenDpi(dpi);
+}
+
+void InputFeed::LoadKeymap(World& world) {
+    Input::SetKeymap(world, Keymap::Load(Application::persistentDataPath() + "/" + std::string(Keymap::kFileName)));
 }
 
 void InputFeed::Feed(World& world, const SDL_Event& e) {
@@ -71,7 +94,12 @@ void InputFeed::Feed(World& world, const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (auto key = KeyOf(e.key.keysym.sym)) Input::SetKey(*key, e.type == SDL_KEYDOWN);
+        if (auto key = KeyOf(e.key.keysym.sym)) Input::SetKey(world, *key, e.type == SDL_KEYDOWN);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (auto button = ButtonOf(e.cbutton.button))
+            Input::SetGamepadButton(world, *button, e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -95,7 +123,7 @@ void InputFeed::Feed(World& world, const SDL_Event& e) {
                             SDL_JoystickFromInstanceID(e.cdevice.which)) {
             SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
             gamepad_ = nullptr;
-            Input::SetGamepadStick(0.f, 0.f);
+            Input::SetGamepadStick(world, 0.f, 0.f);
         }
         break;
     case SDL_CONTROLLERAXISMOTION: {
@@ -103,13 +131,13 @@ void InputFeed::Feed(World& world, const SDL_Event& e) {
         if (!pad) break;
         const float x = StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
         const float y = -StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)); // SDL's y points down
-        Input::SetGamepadStick(x, y);
+        Input::SetGamepadStick(world, x, y);
         break;
     }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             ui.ReleaseAll();
-            Input::ResetInputAxes();
+            Input::ResetInputAxes(world);
         }
         break;
     default: break;

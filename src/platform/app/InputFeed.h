@@ -1,7 +1,9 @@
 #pragma once
-// Turns the window's events into the engine's input: keys and the gamepad stick into the movement
-// axes, mouse and touches into UI pointer events, window size into the canvases' screen size and the
-// display's density into the UI's touch targets.
+// Turns the window's events into the engine's input: keys, gamepad buttons and the gamepad stick into
+// Input's states and presses (every press and release is kept, however many arrive between two frames),
+// mouse and touches into UI pointer events delivered at once, window size into the canvases' screen size
+// and the display's density into the UI's touch targets. SDL counts pointer positions from the top; the
+// UI from the bottom, so y is turned over on the way.
 
 union SDL_Event;
 
@@ -19,6 +21,9 @@ public:
     /// Call once at start and whenever the drawable size changes.
     void SetScreenSize(World& world, int width, int height);
     void Feed(World& world, const SDL_Event& event);
+    /// Reads the player's keys from the keymap file in the data folder (the defaults when it is missing
+    /// or damaged); once at start.
+    static void LoadKeymap(World& world);
 
 private:
     void* gamepad_ = nullptr; ///< SDL_GameController*, the first one plugged in

@@ -34,7 +34,6 @@ void ActionButton::OnEnable() {
         clickListener_ = b->onClick.AddListener([this] { Press(); });
         listenedTo_ = b;
     }
-    keyWasDown_ = true; // a key already held when the HUD appears is not a press
     Refresh(true);
 }
 
@@ -53,9 +52,9 @@ void ActionButton::Press() {
 
 void ActionButton::Update() {
     Refresh(false);
-    const bool down = keyboard && (Input::GetKey(Key::Space) || Input::GetKey(Key::Return));
-    const bool pressed = down && !keyWasDown_;
-    keyWasDown_ = down;
+    // A press edge, not the key's state: a tap let go before this frame ran still counts, and a key held
+    // since before the button appeared does not.
+    const bool pressed = keyboard && Input::GetActionDown(InputAction::Use);
     if (pressed && offered() && (!button || button->IsInteractable())) Press();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The generic action button of the HUD: shown, with the action's name on it, while an action trigger
-// (ActionTrigger.h) offers its action to the player, hidden otherwise; a click on it, or Space or Return
-// on the keyboard, starts the offered action. With several offers it shows the latest one.
+// (ActionTrigger.h) offers its action to the player, hidden otherwise; a click on it, or a press of the
+// keys bound to Use (Space or Return unless rebound) or of the gamepad's South button, starts the offered
+// action. With several offers it shows the latest one.
 //
 // It lives on an object that stays active (the HUD panel) and shows and hides the button's own object,
 // which is a child of it. It changes the button only when the offer changes, so a HUD that hides its
-// controls meanwhile (the player locked in an animation) keeps them hidden; the keyboard acts only while
-// the button could be clicked.
+// controls meanwhile (the player locked in an animation) keeps them hidden; the keys act only while the
+// button could be clicked, once per press.
 
 #include "platform/content/Registry.h"
 #include "platform/packages/ActionTrigger.h"
@@ -23,7 +24,7 @@ public:
     Ref<Button> button;
     /// Shows the offered action's name; the first Text under the button when empty.
     Ref<Text> label;
-    bool keyboard = true; ///< Space and Return press the button too
+    bool keyboard = true; ///< the Use keys and the gamepad's South button press the button too
 
     /// The action a press starts now, or null.
     ActionTrigger* offered() const;
@@ -44,7 +45,6 @@ private:
     Ref<ActionTrigger> shown_;       ///< the offer the button shows, empty when hidden
     bool hasShown_ = false;          ///< `shown_` names a trigger (it may have gone since)
     bool ownObject_ = false;         ///< the button sits on this object or above it: greyed out, never hidden
-    bool keyWasDown_ = false;
     int clickListener_ = 0;
     Ref<Button> listenedTo_;
 };

@@ -4,6 +4,7 @@
 #include "platform/packages/ActionTrigger.h"
 #include "platform/packages/ActionButton.h"
 
+#include "platform/app/InputFeed.h"
 #include "platform/content/SceneBuild.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavMesh.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/UI.h"
 #include "support/ContentRootScope.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -305,6 +307,26 @@ TEST(ActionButtonTest, SpaceOrReturnPressTheShownButtonOncePerPress) {
     EXPECT_EQ(s.Heard(), Events{});
     EXPECT_FALSE(hud.shown());
     EXPECT_TRUE(key.isOffered());
+}
+
+TEST(ActionButtonTest, AKeyTapLetGoBeforeTheFrameRanStartsTheActionOnce) {
+    // Space down and up between two frames, as a quick tap reaches the window at a low frame rate.
+    PickUpScene s;
+    s.Point("Key", {0.f, 0.f, 0.f}, 1.f);
+    Hud hud(s.tw);
+    s.Put({0.5f, 0.f, 0.f});
+    s.Heard();
+    InputFeed feed;
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_SPACE;
+        feed.Feed(s.tw.world, e);
+    }
+    s.tw.Step();
+    EXPECT_EQ(s.Heard(), Events{"Key start"});
+    s.tw.RunFor(1.1f);
+    EXPECT_EQ(s.Heard(), Events{"Key finished"}) << "one press, one action";
 }
 
 TEST(ActionTriggerContentTest, ThePlayerWalksToAPickUpAndTakesItWithTheButton) {
