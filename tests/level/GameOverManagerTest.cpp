@@ -47,7 +47,7 @@ public:
         pivot = &tw.Create("GameOverCameraPivot");
         pivot->transform().SetRotation(math::Euler({0.f, 90.f, 0.f}));
         pivot->SetActive(false);
-        manager = tw.Create("GameOverManager").AddComponent<Manager>();
+        manager = tw.Create("GameOverManager").template AddComponent<Manager>();
         manager->gameOverCameraPivot = pivot;
         tw.Step();
         audio->Play("MainMusic");
