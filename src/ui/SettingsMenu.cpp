@@ -7,6 +7,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Widgets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -46,6 +48,35 @@ std::string Number(float value) {
 } // namespace
 
 // --- SettingsMenu ---
+
+float SettingsMenu::SliderToDecibels(float travel) {
+    if (!(travel > 0.f)) return kSilentDecibels; // NaN too
+    return std::max(20.f * std::log10(std::min(travel, 1.f)), kSilentDecibels);
+}
+
+float SettingsMenu::DecibelsToSlider(float decibels) {
+    if (!(decibels > kSilentDecibels)) return 0.f;
+    return std::min(std::pow(10.f, decibels / 20.f), 1.f);
+}
+
+void SettingsMenu::Awake() {
+    volumeSliders_[0] = {sliderMaster, &SettingsMenu::SetMasterVolume};
+    volumeSliders_[1] = {sliderMusic, &SettingsMenu::SetMusicVolume};
+    volumeSliders_[2] = {sliderSFX, &SettingsMenu::SetSFXVolume};
+    for (VolumeSlider& v : volumeSliders_) {
+        Slider* s = v.slider.get();
+        if (!s) continue;
+        for (const auto& binding : s->onValueChanged.bindings())
+            if (binding.target.get() != this)
+                Log::Warning("SettingsMenu: the slider \"" + s->gameObject().name + "\" calls " + binding.method +
+                             " elsewhere; the menu drives its volume sliders itself and drops that call");
+        // Cleared before the range changes, so that clamping the value into it calls nobody.
+        s->onValueChanged.ClearBindings();
+        s->SetWholeNumbers(false);
+        s->SetMinValue(0.f);
+        s->SetMaxValue(1.f);
+    }
+}
 
 void SettingsMenu::SetMasterVolume(float volume) {
     Log::Warning("MasterVolume: " + Number(volume));
@@ -88,9 +119,20 @@ void SettingsMenu::OnEnable() {
     SetMusicVolume(GameData::musicVolume);
     SetQuality(GameData::qualityIndex);
     // The values were just applied: moving the sliders need not apply them again.
-    if (Slider* s = sliderMaster.get()) s->SetValueWithoutNotify(GameData::masterVolume);
-    if (Slider* s = sliderMusic.get()) s->SetValueWithoutNotify(GameData::musicVolume);
-    if (Slider* s = sliderSFX.get()) s->SetValueWithoutNotify(GameData::SFXVolume);
+    const float stored[] = {GameData::masterVolume, GameData::musicVolume, GameData::SFXVolume};
+    for (int i = 0; i < 3; ++i) {
+        VolumeSlider& v = volumeSliders_[i];
+        Slider* s = v.slider.get();
+        if (!s) continue;
+        s->SetValueWithoutNotify(DecibelsToSlider(stored[i]));
+        v.listener = s->onValueChanged.AddListener([this, set = v.set](float travel) { (this->*set)(SliderToDecibels(travel)); });
+    }
+}
+
+void SettingsMenu::OnDisable() {
+    for (VolumeSlider& v : volumeSliders_)
+        if (Slider* s = v.slider.get(); s && v.listener) s->onValueChanged.RemoveListener(v.listener);
+    for (VolumeSlider& v : volumeSliders_) v.listener = 0;
 }
 
 // --- SettingOnStart ---

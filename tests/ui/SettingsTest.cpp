@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace hp::test {
@@ -96,33 +97,81 @@ TEST_F(SettingsTest, EachVolumeGoesIntoItsOwnFieldAndParameterAndEffectsReachBot
     EXPECT_FLOAT_EQ(Parameter("Main", "MusicVolume"), -20.f);
     EXPECT_FLOAT_EQ(Parameter("Main", "SFXVolume"), -30.f);
     EXPECT_FLOAT_EQ(Parameter("Controller", "SFXVolume"), -30.f);
-    EXPECT_FLOAT_EQ(SliderOf(panel, "Master").value(), -10.f);
-    EXPECT_FLOAT_EQ(SliderOf(panel, "Music").value(), -20.f);
-    EXPECT_FLOAT_EQ(SliderOf(panel, "Effects").value(), -30.f);
+    // The sliders show loudness: the stored decibels turned back into travel.
+    EXPECT_NEAR(SliderOf(panel, "Master").value(), 0.3162f, 1e-4f);
+    EXPECT_NEAR(SliderOf(panel, "Music").value(), 0.1f, 1e-4f);
+    EXPECT_NEAR(SliderOf(panel, "Effects").value(), 0.0316f, 1e-4f);
     EXPECT_FLOAT_EQ(camera->farClipPlane, 40.f);
 
     LogCapture log;
-    SliderOf(panel, "Effects").SetValue(-5.f);
-    EXPECT_FLOAT_EQ(GameData::SFXVolume, -5.f);
-    EXPECT_FLOAT_EQ(Parameter("Main", "SFXVolume"), -5.f);
-    EXPECT_FLOAT_EQ(Parameter("Controller", "SFXVolume"), -5.f) << "the movement controller's sounds too";
-    EXPECT_TRUE(log.Contains("SFXVolume: -5"));
-    SliderOf(panel, "Music").SetValue(-7.5f);
-    EXPECT_FLOAT_EQ(GameData::musicVolume, -7.5f);
-    EXPECT_FLOAT_EQ(Parameter("Main", "MusicVolume"), -7.5f);
-    SliderOf(panel, "Master").SetValue(-2.f);
-    EXPECT_FLOAT_EQ(GameData::masterVolume, -2.f);
-    EXPECT_FLOAT_EQ(Parameter("Main", "MasterVolume"), -2.f);
-    EXPECT_FLOAT_EQ(GameData::SFXVolume, -5.f);
-    EXPECT_FLOAT_EQ(GameData::musicVolume, -7.5f);
-    EXPECT_FLOAT_EQ(Parameter("Controller", "SFXVolume"), -5.f);
+    SliderOf(panel, "Effects").SetValue(0.5f); // half way: -6 dB
+    EXPECT_NEAR(GameData::SFXVolume, -6.0206f, 1e-3f);
+    EXPECT_NEAR(Parameter("Main", "SFXVolume"), -6.0206f, 1e-3f);
+    EXPECT_NEAR(Parameter("Controller", "SFXVolume"), -6.0206f, 1e-3f) << "the movement controller's sounds too";
+    EXPECT_TRUE(log.Contains("SFXVolume: -6.02"));
+    SliderOf(panel, "Music").SetValue(0.25f);
+    EXPECT_NEAR(GameData::musicVolume, -12.0412f, 1e-3f);
+    EXPECT_NEAR(Parameter("Main", "MusicVolume"), -12.0412f, 1e-3f);
+    SliderOf(panel, "Master").SetValue(1.f);
+    EXPECT_FLOAT_EQ(GameData::masterVolume, 0.f);
+    EXPECT_FLOAT_EQ(Parameter("Main", "MasterVolume"), 0.f);
+    EXPECT_NEAR(GameData::SFXVolume, -6.0206f, 1e-3f);
+    EXPECT_NEAR(GameData::musicVolume, -12.0412f, 1e-3f);
+    EXPECT_NEAR(Parameter("Controller", "SFXVolume"), -6.0206f, 1e-3f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 3) << "one line per change, none from a second binding";
 
     // Reopened after a restart's reset of the quality (start-up sets 1): the distance goes back to 500.
     panel.transform().Find("Window/Close")->gameObject().GetComponent<Button>()->Press();
     GameData::qualityIndex = 1;
     OpenSettings();
     EXPECT_FLOAT_EQ(camera->farClipPlane, 500.f);
-    EXPECT_FLOAT_EQ(Parameter("Main", "MasterVolume"), -2.f);
+    EXPECT_FLOAT_EQ(Parameter("Main", "MasterVolume"), 0.f);
+    EXPECT_NEAR(SliderOf(panel, "Music").value(), 0.25f, 1e-5f);
+}
+
+TEST(SettingsVolumeCurveTest, TravelIsTwentyLogTenOfDecibelsDownToTheMixersSilence) {
+    struct Case {
+        float travel, decibels;
+    } cases[] = {
+        {1.f, 0.f},         {0.5f, -6.0206f},  {0.25f, -12.0412f}, {0.1f, -20.f},
+        {0.01f, -40.f},     {0.0001f, -80.f},  {0.f, -80.f},       {0.00001f, -80.f}, // below the floor
+        {1.5f, 0.f},        {-0.2f, -80.f},                                           // outside the travel
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SettingsMenu::SliderToDecibels(c.travel), c.decibels, 1e-3f) << c.travel;
+    EXPECT_EQ(SettingsMenu::SliderToDecibels(std::nanf("")), SettingsMenu::kSilentDecibels);
+
+    // Back again: the slider shows what the save holds.
+    for (float t : {1.f, 0.9f, 0.5f, 0.3f, 0.1f, 0.01f, 0.001f})
+        EXPECT_NEAR(SettingsMenu::DecibelsToSlider(SettingsMenu::SliderToDecibels(t)), t, t * 1e-4f) << t;
+    EXPECT_EQ(SettingsMenu::DecibelsToSlider(-80.f), 0.f) << "silence sits at the left end";
+    EXPECT_EQ(SettingsMenu::DecibelsToSlider(-200.f), 0.f);
+    EXPECT_EQ(SettingsMenu::DecibelsToSlider(0.f), 1.f) << "a new save's 0 dB is full travel";
+    EXPECT_EQ(SettingsMenu::DecibelsToSlider(6.f), 1.f);
+
+    // The top half of the travel spans 6 dB, not the 40 a straight decibel scale would.
+    EXPECT_GT(SettingsMenu::SliderToDecibels(0.5f), -7.f);
+}
+
+TEST_F(SettingsTest, TheMenuRunsItsVolumeSlidersFromSilenceToFull) {
+    GameData::musicVolume = -6.0206f;
+    GameObject& panel = OpenSettings();
+    for (const char* row : {"Master", "Music", "Effects"}) {
+        Slider& slider = SliderOf(panel, row);
+        EXPECT_EQ(slider.minValue(), 0.f) << row;
+        EXPECT_EQ(slider.maxValue(), 1.f) << row;
+        EXPECT_TRUE(slider.onValueChanged.bindings().empty()) << row << ": the scene's binding would pass travel as decibels";
+    }
+    EXPECT_NEAR(SliderOf(panel, "Music").value(), 0.5f, 1e-4f);
+    EXPECT_NEAR(SliderOf(panel, "Music").normalizedValue(), 0.5f, 1e-4f) << "the handle stands half way";
+
+    // Closed, the panel's sliders no longer reach the menu; opened again, once each.
+    panel.transform().Find("Window/Close")->gameObject().GetComponent<Button>()->Press();
+    OpenSettings();
+    LogCapture log;
+    SliderOf(panel, "Music").SetValue(0.1f);
+    EXPECT_FLOAT_EQ(GameData::musicVolume, -20.f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
 TEST_F(SettingsTest, AScenesStartAppliesTheStoredVolumesAndTheCameraItsDistance) {
