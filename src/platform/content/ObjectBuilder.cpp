@@ -437,7 +437,8 @@ void ObjectBuilder::Create(int index) {
         // Each field is read once, from the outermost layer that sets it.
         std::vector<std::pair<std::string, Source>> fields;
         for (const Source& s : entry.sources)
-            for (const auto& [key, value] : s.json->items()) {
+            for (const auto& item : s.json->items()) {
+                const std::string& key = item.key(); // a plain name: lambdas may capture it
                 if (key == "type") continue;
                 auto it =
                     std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
