@@ -7,7 +7,8 @@ the gym and the maid's storeroom on the south side; lockers along the corridor; 
 benches, the bins, the drain and the gate. Every place a character goes to is a marker object under
 "Markers", handed to the registries under "Managers". The ten levels are inactive objects under "Levels",
 each with its own students (targets among them), teachers and the maid; the level manager switches on
-the one being played.
+the one being played. The player's seat in each classroom offers to skip the lesson; the game-over view
+frames the crime and its witness.
 
 Run it again after changing the layout; the scene file is what the game loads.
 """
@@ -118,8 +119,8 @@ for room, (name, x0, x1, _, _) in enumerate(NORTH[:2], start=1):
             place(f"classroom_{room}", f"Seat_{row}{col}", [x, 0, z - 0.3], 0)
     parts.append(box(f"TeacherDesk_{room}", [x0 + 7, 0.4, 22.6], [2, 0.8, 0.7], "desk"))
     place(f"_classroom_{room}", "Teacher", [x0 + 7, 0, 21.6], 180)
-    for i in range(4):
-        place(f"cleaningLocation_{room}", f"Spot_{i}", [x0 + 2 + i * 3.2, 0, 15.2], 90)
+    for i in range(6):
+        place(f"cleaningLocation_{room}", f"Spot_{i}", [x0 + 1.5 + i * 2.2, 0, 15.2], 90)
 
 # Library: shelves along the north wall, two tables with three seats each.
 for i in range(4):
@@ -130,11 +131,12 @@ for t in range(2):
         place("librarySeats", f"Seat_{t}{s}", [30 + t * 6 + s, 0, 18], 0)
 
 # Clubs.
-for i in range(4):
-    parts.append(box(f"Computer_{i}", [41.5 + i * 1.7, 0.38, 23.2], [1.2, 0.76, 0.7], "desk"))
-    place("computerClub", f"Seat_{i}", [41.5 + i * 1.7, 0, 22.3], 0)
-for i in range(4):
-    place("artClub", f"Easel_{i}", [49.5 + (i % 2) * 3, 0, 17 + (i // 2) * 3.5], 0)
+for i in range(6):
+    x, z = 42 + (i % 3) * 2, 23.2 - (i // 3) * 3.7
+    parts.append(box(f"Computer_{i}", [x, 0.38, z], [1.2, 0.76, 0.7], "desk"))
+    place("computerClub", f"Seat_{i}", [x, 0, z - 0.9], 0)
+for i in range(6):
+    place("artClub", f"Easel_{i}", [49.5 + (i % 2) * 3, 0, 16.5 + (i // 2) * 2.5], 0)
 
 # Faculty room and the principal's office.
 parts.append(box("StaffTable", [57, 0.38, 19], [2.2, 0.76, 3.5], "desk"))
@@ -143,14 +145,20 @@ for i in range(3):
 parts.append(box("PrincipalDesk", [49, 0.4, 3], [2.2, 0.8, 0.9], "desk"))
 place("_principalOffice", "Chair", [49, 0, 2], 0)
 
-# Toilets: three cabins along the outer wall and two sinks by the door, each side.
+# Toilets, each side: three cabins along the south wall and two along the west wall, each marker inside
+# its cabin between the partitions; five sinks along the east wall.
 for side, x0, key in (("Female", 0, "female"), ("Male", 6, "male")):
-    for i in range(3):
-        parts.append(box(f"Cabin_{side}_{i}", [x0 + 1 + i * 2, 1, 1.9], [0.1, 2, 2.4], "tiles"))
-        place(f"{key}ToiletCabins", f"Cabin_{side}_{i}", [x0 + 2 + i * 2 - 1, 0, 1.2], 180)
-    for i in range(2):
-        parts.append(box(f"Sink_{side}_{i}", [x0 + 1.5 + i * 3, 0.45, 9.5], [0.8, 0.9, 0.5], "tiles"))
-        place(f"{key}ToiletSinks", f"Sink_{side}_{i}", [x0 + 1.5 + i * 3, 0, 8.8], 0)
+    for i in (1, 2):  # the south row's partitions; the room's walls close its ends
+        parts.append(box(f"Cabin_{side}_S{i}", [x0 + i * 2, 1, 1.3], [0.1, 2, 2.4], "tiles"))
+    for i, z in enumerate((4, 6, 8)):
+        parts.append(box(f"Cabin_{side}_W{i}", [x0 + 1.3, 1, z], [2.4, 2, 0.1], "tiles"))
+    cabins = [[x0 + 1 + i * 2, 0, 1.2, 180] for i in range(3)] + [[x0 + 1.2, 0, 5 + i * 2, 270] for i in range(2)]
+    for i, (x, y, z, yaw) in enumerate(cabins):
+        place(f"{key}ToiletCabins", f"Cabin_{side}_{i}", [x, y, z], yaw)
+    for i in range(5):
+        z = 3.4 + i * 1.2
+        parts.append(box(f"Sink_{side}_{i}", [x0 + 5.65, 0.45, z], [0.5, 0.9, 0.8], "tiles"))
+        place(f"{key}ToiletSinks", f"Sink_{side}_{i}", [x0 + 4.9, 0, z], 90)
 
 # Cafeteria: four long tables, the kitchen counter by the west wall.
 for t in range(4):
@@ -158,35 +166,39 @@ for t in range(4):
     for s in range(3):
         place("cafeteriaSeats", f"Seat_{t}{s}", [17 + t * 3.5 - 0.9, 0, 3.5 + s * 1.5], 90)
 parts.append(box("KitchenCounter", [13, 0.45, 5], [1, 0.9, 6], "desk"))
-for i in range(3):
-    place("coockingClub", f"Stove_{i}", [14.2, 0, 3 + i * 2], 270)
+for i in range(6):
+    place("coockingClub", f"Stove_{i}", [14.2, 0, 2.5 + i], 270)
 
 # Gym: exercise spots, a running loop and the changing lockers.
 for i in range(6):
     place("gymExerciseLocations", f"Mat_{i}", [33 + (i % 3) * 4, 0, 4 + (i // 3) * 3], 0)
 for i, p in enumerate([[32, 0, 2], [44, 0, 2], [44, 0, 8.5], [32, 0, 8.5]]):
     place("gymRunRoute", f"Run_{i}", p)
-for i in range(3):
+for i in range(6):
     parts.append(box(f"GymLocker_M{i}", [31, 0.95, 9.5 - i * 0.8 - 1.5], [0.5, 1.9, 0.7], "locker"))
     place("gymLockerMale", f"M{i}", [31.7, 0, 8 - i * 0.8], 270)
     parts.append(box(f"GymLocker_F{i}", [45, 0.95, 9.5 - i * 0.8 - 1.5], [0.5, 1.9, 0.7], "locker"))
     place("gymLockerFemale", f"F{i}", [44.3, 0, 8 - i * 0.8], 90)
 
-# Lockers along the corridor's north wall, east of the classrooms' doors.
-for i in range(10):
-    x = 29 + i * 0.8
-    parts.append(box(f"Locker_{i}", [x, 0.95, 13.65], [0.7, 1.9, 0.5], "locker"))
-    place("lockers", f"Locker_{i}", [x, 0, 12.9], 0)
+# Lockers along the corridor's south wall, between the cafeteria's door and the gym's, clear of every
+# doorway.
+for i in range(14):
+    x = 23 + i * 0.9
+    parts.append(box(f"Locker_{i}", [x, 0.95, 10.35], [0.7, 1.9, 0.5], "locker"))
+    place("lockers", f"Locker_{i}", [x, 0, 11.1], 180)
 
 # The yard: garden beds, benches, a meeting corner, the gate.
-for i in range(4):
+for i in range(6):
     parts.append(box(f"GardenBed_{i}", [6 + i * 3, 0.2, -8], [2, 0.4, 1.2], "plant"))
     place("gardeningClub", f"Bed_{i}", [6 + i * 3, 0, -9.2], 0)
-for i in range(4):
-    parts.append(box(f"Bench_{i}", [40 + i * 4, 0.25, -6], [2, 0.5, 0.6], "shelf"))
-    place("restLocations", f"Bench_{i}", [40 + i * 4, 0, -6.8], 0)
 for i in range(6):
-    place("socializeLocations", f"Spot_{i}", [24 + (i % 3) * 1.6, 0, -4 - (i // 3) * 1.6], 180 * (i // 3))
+    parts.append(box(f"Bench_{i}", [37 + i * 3.2, 0.25, -6], [2, 0.5, 0.6], "shelf"))
+    place("restLocations", f"Bench_{i}", [37 + i * 3.2, 0, -6.8], 0)
+# Two circles of friends in the yard, each in two rows facing each other.
+for i in range(12):
+    group, j = divmod(i, 6)
+    place("socializeLocations", f"Spot_{i}", [24 + group * 8 + (j % 3) * 1.6, 0, -4 - (j // 3) * 1.6],
+          180 * (j // 3))
 place("_home", "Gate", [30, 0, -19], 180)
 
 # Teacher routes and the maid's rounds.
@@ -199,7 +211,7 @@ for i, p in enumerate([[-4, 0, 12], [-4, 0, -3], [30, 0, -12], [64, 0, -3], [64,
 for job, points in enumerate([
     [[3, 0, 11], [20, 0, 11]],
     [[18, 0, 2], [26, 0, 8], [14, 0, 8]],
-    [[54, 0, 2], [58, 0, 8]],
+    [[54, 0, 2], [58, 0, 8], [53, 0, 8]],
 ], start=1):
     for i, p in enumerate(points):
         place(f"_job_{job}", f"J{i}", p)
@@ -324,6 +336,23 @@ props = {"name": "Props", "children": [
     cutting_tool("PickUps/AcidPickUp", "AcidPickUp", [13, 0, 8.6], "PickUpAcid"),
     {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [57.5, 0, 5]}},
 ]}
+
+
+def lesson_seat(room):
+    """The player's seat in a classroom: the first seat of the room's list, which is handed out last and so is
+    free on every day (a class has fewer students than seats). During a lesson block it offers to sit the
+    lesson out, which opens the "skip to 11:00?" / "skip to 16:00?" prompt."""
+    seat = next(c for c in next(g for g in markers["children"] if g["name"] == f"classroom_{room}")["children"])
+    name = f"LessonSeat_{room}"
+    return {"name": name, "transform": {"position": seat["transform"]["position"]},
+            "components": [{"type": "CallSkipTimePanel", "logic": {"ref": f"Props/{name}/Offer"}}],
+            "children": [{"name": "Offer", "active": False, "layer": "Ignore Raycast", "components": [
+                {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.4, 2, 1.4]},
+                {"type": "ActionTrigger", "actionName": "Skip the lesson", "onActionFinished": [
+                    {"target": {"ref": f"Props/{name}"}, "method": "CallPassClassesPanel"}]}]}]}
+
+
+props["children"] += [lesson_seat(1), lesson_seat(2)]
 # Every room's door; the library's and the storeroom's may be locked (a level picks two at random).
 LOCKABLE = {"Library": 0, "Storeroom": 1}
 doors = {"name": "Doors", "children": []}
@@ -341,7 +370,9 @@ for rooms, z in ((NORTH, 14), (SOUTH, 10)):
                                       "transform": {"position": [centre, 0, z]}})
 keys = {"name": "Keys", "children": [
     {"template": "Key", "name": "Key_0", "active": False, "transform": {"position": [24, 0, -6]}},
-    {"template": "Key_1", "name": "Key_1", "active": False, "transform": {"position": [58, 0, 18]}},
+    # In the yard by the benches, where a player may take it unseen: not in a restricted room, not behind
+    # the storeroom door it opens.
+    {"template": "Key_1", "name": "Key_1", "active": False, "transform": {"position": [46, 0, -8.5]}},
 ]}
 managers["children"] += [
     {"name": "Doors", "components": [{
@@ -381,6 +412,35 @@ hud = {"name": "HUD", "components": [
     panel_stack(PANELS),
 ]}
 
+
+def ring(name, radius, color):
+    """A flat disc on the floor, seen from above whatever the light."""
+    return {"name": name, "active": False, "components": [
+        {"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": radius, "height": 0.03}},
+        {"type": "MeshRenderer", "materials": [{"name": f"GameOver_{name}", "color": color, "blending": "Alpha",
+                                                "unlit": True}]}],
+        "children": [{"name": "Post", "transform": {"position": [0, 2.4, 0], "rotation": [180, 0, 0]},
+                      "components": [
+                          {"type": "MeshFilter", "mesh": {"shape": "Cone", "radius": 0.25, "height": 0.5}},
+                          {"type": "MeshRenderer", "materials": [f"GameOver_{name}"]}]}]}
+
+
+def game_over_view():
+    """The game-over camera arrangement: the manager switches it on and puts it where the crime was seen;
+    its view frames that spot and the witness, each marked with a ring and a pointer above it. It looks
+    north like the player's camera, and draws over it."""
+    return {"name": "GameOverPivot", "active": False, "transform": {"position": [30, 0, -16]},
+            "components": [{"type": "GameOverView", "view": {"ref": "GameOverPivot/View"},
+                            "crimeMarker": {"ref": "GameOverPivot/Crime"},
+                            "witnessMarker": {"ref": "GameOverPivot/Witness"}}],
+            "children": [
+                {"name": "View", "transform": {"position": [0, 12, -8], "rotation": [55, 0, 0]},
+                 "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "depth": 1,
+                                 "clearFlags": "SolidColor"}]},
+                ring("Crime", 0.9, [0.95, 0.08, 0.06, 0.85]),
+                ring("Witness", 0.7, [1.0, 0.82, 0.1, 0.85])]}
+
+
 objects = [
     school,
     markers,
@@ -400,7 +460,7 @@ objects = [
         {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},
         {"type": "CameraSettings"}]},
     {"template": "MiniMapCamera"},
-    {"name": "GameOverPivot", "transform": {"position": [30, 12, -20], "rotation": [35, 0, 0]}},
+    game_over_view(),
     hud,
     levels,
 ]

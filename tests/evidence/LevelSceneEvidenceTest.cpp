@@ -4,11 +4,10 @@
 // poured into the sewer, and the day is won. (The other characters have gone home, so that nobody sees.)
 
 #include "evidence/PickUpBodyBag.h"
+#include "level/LevelSceneFrame.h"
 #include "npc/Character.h"
 #include "npc/CharacterInterfaces.h"
 #include "persistence/GameData.h"
-#include "platform/app/Application.h"
-#include "platform/app/Log.h"
 #include "platform/app/SceneManager.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/object/GameObject.h"
@@ -26,34 +25,17 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace hp {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kTwoTargets = 3; ///< the fourth day has two targets
 
 class LevelSceneEvidenceTest : public ::testing::Test {
 public:
-    LevelSceneEvidenceTest() {
-        folder = fs::temp_directory_path() / ("hallpass-evidence-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        Application::SetPersistentDataPath(folder.string());
-        GameData::Reset();
-        GameData::currentLevel = kTwoTargets;
-    }
-    ~LevelSceneEvidenceTest() override {
-        fs::remove_all(folder);
-        GameData::Reset();
-        Time::SetTimeScale(1.f);
-        Log::SetEnabled(true);
-    }
+    LevelSceneEvidenceTest() { GameData::currentLevel = kTwoTargets; }
 
     /// The day started, with only its targets left in the school, standing apart in the yard.
     void StartWithTheTargetsAlone() {
@@ -141,9 +123,9 @@ public:
         }
     }
 
-    fs::path folder;
     test::ContentRootScope root_{HALLPASS_CONTENT_DIR}; // before the world, so that it outlives it
     test::TestWorld tw{7};
+    test::ScratchDataFolder data{"levelevidence"};
     std::vector<Character*> targets;
     PlayerController* player = nullptr;
 };

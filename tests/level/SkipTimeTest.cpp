@@ -5,11 +5,19 @@
 
 #include "core/EventManager.h"
 #include "level/LevelFlowScene.h"
+#include "level/LevelSceneFrame.h"
+#include "platform/app/SceneManager.h"
+#include "platform/packages/ActionTrigger.h"
+#include "platform/physics/Physics.h"
+#include "player/PlayerController.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/time/Time.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -209,6 +217,101 @@ TEST_F(SkipTimeTest, TheLabelsShowTheDayTheTimeAndThePartOfTheDay) {
         else
             EXPECT_EQ(got, nullptr);
     }
+}
+
+// In the game's own level scene: the player's seat in each classroom offers to sit the lesson out during
+// the lesson blocks only, and taking it opens the prompt.
+TEST(LevelSceneSkipTest, EachClassroomsSeatOpensThePromptDuringTheLessonsOnly) {
+    ContentRootScope root{HALLPASS_CONTENT_DIR};
+    TestWorld tw{7};
+    ScratchDataFolder data{"levelskip"};
+    ASSERT_TRUE(SceneManager::Of(tw.world).LoadScene(2)) << SceneManager::Of(tw.world).lastError();
+    tw.RunFor(2.5f); // the first day is on
+    TimeManager* clock = TimeManager::Instance();
+    PlayerController* player = tw.world.FindObjectOfType<PlayerController>();
+    GameObject* panels = tw.world.Find("HUD/Panels");
+    ASSERT_TRUE(clock && player && panels);
+    const auto setClock = [&](int seconds) {
+        clock->SetTime(static_cast<float>(seconds) - 1.f);
+        tw.RunFor(0.2f); // the clock announces the minute
+    };
+    for (const char* seatName : {"Props/LessonSeat_1", "Props/LessonSeat_2"}) {
+        SCOPED_TRACE(seatName);
+        GameObject* seat = tw.world.Find(seatName);
+        ASSERT_NE(seat, nullptr);
+        GameObject& offer = seat->transform().Find("Offer")->gameObject();
+        player->transform().SetPosition(seat->transform().position());
+        Physics::SyncTransforms();
+
+        for (const int outside : {At(8, 0), At(12, 0), At(16, 30)}) {
+            setClock(outside);
+            EXPECT_FALSE(offer.activeSelf()) << "no lesson at " << outside / 3600 << ":" << outside % 3600 / 60;
+        }
+        struct Block {
+            int at;
+            const char* title;
+            int after;
+        };
+        for (const Block& b : {Block{At(9, 0), "skip to 11:00?", At(10, 58, 20)},
+                               Block{At(14, 0), "skip to 16:00?", At(15, 58, 20)}}) {
+            SCOPED_TRACE(b.title);
+            setClock(b.at);
+            ASSERT_TRUE(offer.activeSelf());
+            tw.Step(3);
+            ActionTrigger* action = offer.GetComponent<ActionTrigger>();
+            ASSERT_TRUE(action->isOffered()) << "the player sitting there is offered the skip";
+            action->StartAction();
+            tw.Step();
+            const Transform* prompt = panels->transform().Find("PassClasses");
+            ASSERT_TRUE(prompt && prompt->gameObject().activeSelf());
+            EXPECT_EQ(prompt->Find("Window/Title")->gameObject().GetComponent<Text>()->text, b.title);
+            EXPECT_FLOAT_EQ(Time::timeScale(), 0.f);
+            prompt->Find("Window/Skip")->gameObject().GetComponent<Button>()->Press();
+            EXPECT_FLOAT_EQ(clock->CurrentTime(), static_cast<float>(b.after));
+            EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+        }
+    }
+}
+
+/// The prompt as a player sees it in the level scene, in a window of the phone's landscape shape (set
+/// HALLPASS_SCREENSHOT_DIR to keep the picture as a PNG).
+class LevelSceneSkipGlTest : public LandscapeGlWindowTest {};
+
+TEST_F(LevelSceneSkipGlTest, ThePromptShowsItsQuestionOverTheClassroom) {
+    ContentRootScope root{HALLPASS_CONTENT_DIR};
+    TestWorld tw{7};
+    ScratchDataFolder data{"levelskipgl"};
+    OpenGl(tw.world);
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(SceneManager::Of(tw.world).LoadScene(2)) << SceneManager::Of(tw.world).lastError();
+    tw.RunFor(2.5f, 0.1f); // long frames: every frame is drawn
+    GameObject* seat = tw.world.Find("Props/LessonSeat_1");
+    PlayerController* player = tw.world.FindObjectOfType<PlayerController>();
+    ASSERT_TRUE(seat && player);
+    player->transform().SetPosition(seat->transform().position());
+    TimeManager::Instance()->SetTime(At(9, 15) - 1);
+    tw.RunFor(1.5f, 0.1f); // the camera catches up with the player
+    ActionTrigger* action = seat->GetComponentInChildren<ActionTrigger>();
+    ASSERT_TRUE(action && action->isOffered());
+    action->StartAction();
+    tw.Step(3);
+
+    std::vector<std::uint8_t> rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(RenderSystem::Of(tw.world).ReadPixels(rgba, width, height));
+    if (const char* dir = std::getenv("HALLPASS_SCREENSHOT_DIR"))
+        RenderSystem::Of(tw.world).Screenshot((std::filesystem::path(dir) / "skip-prompt.png").string());
+    // The prompt's window in the middle of the screen, with its question written in white across its top.
+    const auto at = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; };
+    const std::uint8_t* middle = at(width / 2, height / 2);
+    EXPECT_NEAR(middle[0], 41, 12);
+    EXPECT_NEAR(middle[1], 46, 12);
+    EXPECT_NEAR(middle[2], 66, 12);
+    int white = 0;
+    for (int y = height / 4; y < height / 2; ++y)
+        for (int x = width / 4; x < width * 3 / 4; ++x)
+            if (const std::uint8_t* px = at(x, y); px[0] > 220 && px[1] > 220 && px[2] > 220) ++white;
+    EXPECT_GT(white, 200) << "the question";
 }
 
 TEST(ClassroomScaleTimeTest, SetsTheGlobalTimeScale) {

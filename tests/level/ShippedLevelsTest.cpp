@@ -1,0 +1,622 @@
+// Content checks of the level scene as it ships (content/scenes/level.json, written by tools/gen_school.py):
+// the school's places, routes and doors against the ten days' rosters. Each rule reads the loaded scene
+// and its navigation mesh, never a fixture, and names the level, the character, the marker or the door
+// at fault:
+//
+//   - every marker, pick-up, key and start stands on the walkable floor, clear of solid colliders, and
+//     can be reached from the player's start and from each character's spawn through doors that are
+//     open or whose key the day holds (a key the player can reach first); keys lie outside the
+//     restricted rooms;
+//   - every route holds the spots the tree that walks it needs;
+//   - at no clock time of a day do more characters hold, or want, a marker of a kind than the school has.
+
+#include "level/DoorLockerManager.h"
+#include "level/LevelManager.h"
+#include "level/RandomDoors.h"
+#include "core/TimeManager.h"
+#include "npc/Character.h"
+#include "npc/MaidBT.h"
+#include "npc/MaidLocationManager.h"
+#include "npc/StudentBT.h"
+#include "npc/StudentLocationsManager.h"
+#include "npc/TeacherBT.h"
+#include "npc/TeacherLocationsManager.h"
+#include "level/LevelSceneFrame.h"
+#include "persistence/GameData.h"
+#include "platform/app/SceneManager.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/object/GameObject.h"
+#include "platform/object/Transform.h"
+#include "platform/object/World.h"
+#include "platform/packages/ActionTrigger.h"
+#include "platform/physics/Physics.h"
+#include "player/PlayerController.h"
+#include "support/ContentRootScope.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace hp {
+namespace {
+
+using Opt = RegularStudentScheduleOptions;
+
+constexpr float kOnMeshSideways = 0.3f; ///< a place this close to the floor's edge is walked onto, metres
+constexpr float kClearance = 0.15f;     ///< nothing solid this close to a place at knee height, metres
+constexpr float kDoorSpan = 1.f;        ///< half the width a shut door closes, metres
+
+std::string PathOf(const Transform& t) {
+    std::string path = t.gameObject().name;
+    for (const Transform* p = t.parent(); p; p = p->parent()) path = p->gameObject().name + "/" + path;
+    return path;
+}
+
+std::string At(const Vector3& p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", double(p.x), double(p.y), double(p.z));
+    return text;
+}
+
+/// Every leaf object below `root` (the markers are leaves of Markers/<list>/...).
+void Leaves(Transform& root, std::vector<Transform*>& out) {
+    if (root.children().empty()) out.push_back(&root);
+    for (Transform* child : root.children()) Leaves(*child, out);
+}
+
+/// A place somebody walks to: the spot, and how far from it the floor may end (a prop is used from
+/// anywhere inside its action trigger's volume).
+struct Place {
+    std::string path;
+    Vector3 at{0.f};
+    float reach = kOnMeshSideways;
+};
+
+Place MarkerPlace(const Transform& t) { return {PathOf(t), t.position(), kOnMeshSideways}; }
+
+/// Where the player stands to use a prop: the middle of its action trigger's volume at floor height, and
+/// how far that volume reaches sideways.
+Place PropPlace(const Transform& prop) {
+    const ActionTrigger* trigger = prop.gameObject().GetComponentInChildren<ActionTrigger>(true);
+    const Collider* volume = trigger ? trigger->GetComponent<Collider>() : nullptr;
+    if (!volume) return MarkerPlace(prop);
+    Vector3 spot = trigger->transform().TransformPoint(volume->center());
+    spot.y = prop.position().y;
+    float reach = kOnMeshSideways;
+    if (const auto* box = dynamic_cast<const BoxCollider*>(volume))
+        reach = std::max(reach, std::min(box->size().x, box->size().z) / 2.f - 0.1f);
+    else if (const auto* sphere = dynamic_cast<const SphereCollider*>(volume))
+        reach = std::max(reach, sphere->radius() - 0.1f);
+    return {PathOf(prop), spot, reach};
+}
+
+/// Clock text ("8:30") to minutes after midnight.
+int Minutes(const std::string& text) {
+    const auto colon = text.find(':');
+    return std::stoi(text.substr(0, colon)) * 60 + std::stoi(text.substr(colon + 1));
+}
+
+// --- the scene ---
+
+/// The level scene, loaded once for the suite; nothing is stepped, so every level is still inactive.
+struct School {
+    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+    test::TestWorld tw{7};
+    test::ScratchDataFolder data{"shippedlevels"};
+    std::string loadError;
+
+    School() {
+        if (!SceneManager::Of(tw.world).LoadScene(2)) loadError = SceneManager::Of(tw.world).lastError();
+        Physics::SyncTransforms();
+        if (const NavMesh* nav = tw.world.GetSystem<NavMesh>(); nav && nav->detourNavMesh()) {
+            mesh = nav->detourNavMesh();
+            query.reset(dtAllocNavMeshQuery());
+            if (dtStatusFailed(query->init(mesh, 4096))) query.reset();
+            else BuildGrid();
+        }
+    }
+
+    std::vector<GameObject*> Levels() const {
+        std::vector<GameObject*> out;
+        if (const LevelManager* manager = tw.world.FindObjectOfType<LevelManager>())
+            for (const Ref<GameObject>& level : manager->level) out.push_back(level.get());
+        return out;
+    }
+    GameObject* Player() const {
+        const PlayerController* player = tw.world.FindObjectOfType<PlayerController>();
+        return player ? &player->gameObject() : nullptr;
+    }
+    std::vector<Transform*> Markers() const {
+        std::vector<Transform*> out;
+        if (GameObject* markers = tw.world.Find("Markers")) Leaves(markers->transform(), out);
+        return out;
+    }
+    /// The props and keys a player walks to: the pick-ups, the disposal sites, both keys.
+    std::vector<Transform*> PlayersThings() const {
+        std::vector<Transform*> out;
+        for (const char* group : {"Props", "Keys"})
+            if (GameObject* g = tw.world.Find(group))
+                for (Transform* child : g->transform().children()) out.push_back(child);
+        return out;
+    }
+
+    // --- the navigation mesh ---
+
+    /// The polygon under `p`, within `reach` sideways; 0 when the place is off the floor.
+    dtPolyRef PolyAt(const Vector3& p, float reach = kOnMeshSideways) const {
+        if (!query) return 0;
+        const float extents[3] = {reach, 1.f, reach};
+        dtQueryFilter filter;
+        dtPolyRef ref = 0;
+        float at[3];
+        if (dtStatusFailed(query->findNearestPoly(&p.x, extents, &filter, &ref, at)) || !ref) return 0;
+        if (std::hypot(at[0] - p.x, at[2] - p.z) > reach) return 0;
+        return ref;
+    }
+
+    // --- the floor as a grid, for reach through doors ---
+    // Cells of kCell metres, walkable where their middle is on the mesh; neighbours (the eight around) are
+    // joined. Walls and furniture keep the floor on their two sides at least twice the walkers' radius
+    // apart, far more than a cell, so the grid joins only what the mesh joins.
+
+    static constexpr float kCell = 0.2f;      ///< metres
+    static constexpr float kDoorBand = 0.35f; ///< a shut door closes the floor this close to its line, metres
+
+    void BuildGrid() {
+        Vector3 lo(1e9f), hi(-1e9f);
+        for (int t = 0; t < mesh->getMaxTiles(); ++t)
+            if (const dtMeshTile* tile = mesh->getTile(t); tile && tile->header) {
+                lo = glm::min(lo, Vector3(tile->header->bmin[0], tile->header->bmin[1], tile->header->bmin[2]));
+                hi = glm::max(hi, Vector3(tile->header->bmax[0], tile->header->bmax[1], tile->header->bmax[2]));
+            }
+        origin = lo;
+        nx = static_cast<int>((hi.x - lo.x) / kCell) + 1;
+        nz = static_cast<int>((hi.z - lo.z) / kCell) + 1;
+        walkable.assign(static_cast<std::size_t>(nx * nz), 0);
+        for (int z = 0; z < nz; ++z)
+            for (int x = 0; x < nx; ++x) walkable[Index(x, z)] = PolyAt(Centre(x, z), kCell / 2.f) != 0;
+    }
+    std::size_t Index(int x, int z) const { return static_cast<std::size_t>(z * nx + x); }
+    Vector3 Centre(int x, int z) const {
+        return Vector3(origin.x + (x + 0.5f) * kCell, 0.f, origin.z + (z + 0.5f) * kCell);
+    }
+
+    /// The walkable cell nearest `p` within `reach` sideways, or -1.
+    long CellAt(const Vector3& p, float reach) const {
+        const int cx = static_cast<int>((p.x - origin.x) / kCell), cz = static_cast<int>((p.z - origin.z) / kCell);
+        const int r = static_cast<int>(reach / kCell) + 1;
+        long best = -1;
+        float bestDistance = reach;
+        for (int z = std::max(0, cz - r); z <= std::min(nz - 1, cz + r); ++z)
+            for (int x = std::max(0, cx - r); x <= std::min(nx - 1, cx + r); ++x) {
+                const Vector3 c = Centre(x, z);
+                const float d = std::hypot(c.x - p.x, c.z - p.z);
+                if (walkable[Index(x, z)] && d <= bestDistance) best = static_cast<long>(Index(x, z)), bestDistance = d;
+            }
+        return best;
+    }
+
+    /// The walkable cells a shut door closes: those near its line, across its width.
+    std::vector<std::size_t> Doorway(const Transform& door) const {
+        const Vector3 right = door.right();
+        const Vector3 a = door.position() - right * kDoorSpan, b = door.position() + right * kDoorSpan;
+        std::vector<std::size_t> out;
+        for (int z = 0; z < nz; ++z)
+            for (int x = 0; x < nx; ++x) {
+                const Vector3 c = Centre(x, z);
+                const Vector3 ab(b.x - a.x, 0.f, b.z - a.z), ac(c.x - a.x, 0.f, c.z - a.z);
+                const float along = std::clamp(glm::dot(ac, ab) / glm::dot(ab, ab), 0.f, 1.f);
+                if (walkable[Index(x, z)] && glm::length(ac - ab * along) <= kDoorBand) out.push_back(Index(x, z));
+            }
+        return out;
+    }
+
+    /// A label per cell: cells with the same label reach each other; closed and unwalkable cells get -1.
+    std::vector<int> Regions(const std::set<std::size_t>& closed) const {
+        std::vector<int> label(walkable.size(), -1);
+        int next = 0;
+        std::vector<std::size_t> open;
+        for (std::size_t seed = 0; seed < walkable.size(); ++seed) {
+            if (!walkable[seed] || closed.count(seed) || label[seed] >= 0) continue;
+            label[seed] = next;
+            open.push_back(seed);
+            while (!open.empty()) {
+                const std::size_t cell = open.back();
+                open.pop_back();
+                const int x = static_cast<int>(cell % static_cast<std::size_t>(nx));
+                const int z = static_cast<int>(cell / static_cast<std::size_t>(nx));
+                for (int dz = -1; dz <= 1; ++dz)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int ux = x + dx, uz = z + dz;
+                        if (ux < 0 || uz < 0 || ux >= nx || uz >= nz) continue;
+                        const std::size_t n = Index(ux, uz);
+                        if (walkable[n] && label[n] < 0 && !closed.count(n)) label[n] = next, open.push_back(n);
+                    }
+            }
+            ++next;
+        }
+        return label;
+    }
+
+    Vector3 origin{0.f};
+    int nx = 0, nz = 0;
+    std::vector<char> walkable;
+
+    const dtNavMesh* mesh = nullptr;
+    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query{nullptr, [](dtNavMeshQuery* q) {
+                                                                           dtFreeNavMeshQuery(q);
+                                                                       }};
+};
+
+class ShippedLevelsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { school = new School; }
+    static void TearDownTestSuite() {
+        delete school;
+        school = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(school->loadError.empty()) << school->loadError;
+        ASSERT_NE(school->query, nullptr) << "the level scene has no navigation mesh";
+        ASSERT_EQ(school->Levels().size(), 10u) << "the level manager lists every level";
+        ASSERT_NE(school->Player(), nullptr);
+    }
+    static School* school;
+};
+School* ShippedLevelsTest::school = nullptr;
+
+// --- places ---
+
+TEST_F(ShippedLevelsTest, EveryPlaceStandsOnTheFloorClearOfSolidColliders) {
+    // Markers, keys and starts: the spot itself. Solid colliders stop the player's controller short of a
+    // spot inside one; triggers do not count.
+    std::vector<Transform*> spots = school->Markers();
+    if (GameObject* keys = school->tw.world.Find("Keys"))
+        for (Transform* key : keys->transform().children()) spots.push_back(key);
+    spots.push_back(&school->Player()->transform());
+    for (GameObject* level : school->Levels())
+        for (Character* c : level->GetComponentsInChildren<Character>(true)) spots.push_back(&c->transform());
+    ASSERT_GT(spots.size(), 100u);
+    for (Transform* spot : spots) {
+        const Vector3 p = spot->position();
+        EXPECT_NE(school->PolyAt(p), 0u) << PathOf(*spot) << " at " << At(p) << " is not on the walkable floor";
+        for (Collider* hit : Physics::OverlapSphere(p + Vector3(0.f, 0.5f, 0.f), kClearance, LayerMask::Everything,
+                                                    QueryTriggerInteraction::Ignore))
+            if (!hit->transform().IsChildOf(*spot)) // a character's own body
+                ADD_FAILURE() << PathOf(*spot) << " at " << At(p) << " stands inside " << PathOf(hit->transform());
+    }
+    // Props: the floor inside their action trigger's volume, where the player uses them.
+    for (Transform* prop : school->PlayersThings()) {
+        const Place place = PropPlace(*prop);
+        EXPECT_GE(school->CellAt(place.at, place.reach), 0)
+            << place.path << ": no walkable floor within " << place.reach << " m of " << At(place.at)
+            << ", where it is used";
+    }
+}
+
+TEST_F(ShippedLevelsTest, KeysLieOutsideTheRestrictedRooms) {
+    const int restricted = 1 << NavMesh::GetAreaFromName("RestrictedArea");
+    GameObject* keys = school->tw.world.Find("Keys");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_FALSE(keys->transform().children().empty());
+    for (Transform* key : keys->transform().children()) {
+        NavMeshHit hit;
+        ASSERT_TRUE(NavMesh::SamplePosition(key->position(), hit, 1.f, NavMesh::AllAreas)) << PathOf(*key);
+        EXPECT_EQ(hit.mask & restricted, 0) << PathOf(*key) << " at " << At(key->position())
+                                            << " lies in a restricted room: taking it there gives the player away";
+    }
+}
+
+/// A lockable door of the day: the shut object, its key and the floor it closes.
+struct Lock {
+    GameObject* door = nullptr;
+    GameObject* key = nullptr;
+    std::vector<std::size_t> doorway;
+};
+
+TEST_F(ShippedLevelsTest, EveryPlaceIsReachedFromEveryStartThroughDoorsThatAreOpenOrWhoseKeyTheDayHolds) {
+    const RandomDoors* doors = school->tw.world.FindObjectOfType<RandomDoors>();
+    ASSERT_NE(doors, nullptr);
+    std::vector<Lock> locks = {{doors->door_0_Close.get(), doors->key_0.get(), {}},
+                               {doors->door_1_Close.get(), doors->key_1.get(), {}}};
+    for (Lock& lock : locks) {
+        ASSERT_NE(lock.door, nullptr);
+        ASSERT_NE(lock.key, nullptr) << lock.door->name << " has no key";
+        lock.doorway = school->Doorway(lock.door->transform());
+        // No floor in the doorway: nothing passes that door, locked or not (the reach below says what).
+        EXPECT_FALSE(lock.doorway.empty()) << lock.door->name << " at " << At(lock.door->transform().position())
+                                           << " stands in no walkable doorway";
+    }
+    std::vector<Place> places;
+    for (Transform* marker : school->Markers()) places.push_back(MarkerPlace(*marker));
+    for (Transform* prop : school->PlayersThings()) places.push_back(PropPlace(*prop));
+    std::vector<long> cells;
+    for (const Place& place : places) cells.push_back(school->CellAt(place.at, place.reach));
+    struct Start {
+        std::string day, who;
+        Vector3 at;
+        long cell;
+    };
+    std::vector<Start> starts;
+    for (GameObject* level : school->Levels()) {
+        const Vector3 player = school->Player()->transform().position();
+        starts.push_back({level->name, "the player", player, school->CellAt(player, kOnMeshSideways)});
+        for (Character* c : level->GetComponentsInChildren<Character>(true))
+            starts.push_back({level->name, c->gameObject().name, c->transform().position(),
+                              school->CellAt(c->transform().position(), kOnMeshSideways)});
+    }
+    ASSERT_GE(starts.front().cell, 0) << "the player starts off the floor";
+
+    // Each door is locked on about half the days, independently of the other: every combination.
+    for (int locked = 0; locked < 4; ++locked) {
+        std::vector<const Lock*> shut;
+        std::string which;
+        for (std::size_t i = 0; i < locks.size(); ++i)
+            if (locked & (1 << i)) {
+                shut.push_back(&locks[i]);
+                which += (which.empty() ? "" : " and ") + locks[i].door->name;
+            }
+        if (which.empty()) which = "no door";
+        const auto closing = [&] {
+            std::set<std::size_t> closed;
+            for (const Lock* lock : shut) closed.insert(lock->doorway.begin(), lock->doorway.end());
+            return closed;
+        };
+        // A locked door opens once the player can fetch its key without passing it.
+        std::vector<int> regions = school->Regions(closing());
+        for (bool opened = true; opened;) {
+            opened = false;
+            const int player = regions[static_cast<std::size_t>(starts.front().cell)];
+            for (auto it = shut.begin(); it != shut.end(); ++it) {
+                const Place key = PropPlace((*it)->key->transform());
+                const long at = school->CellAt(key.at, key.reach);
+                if (at >= 0 && player >= 0 && regions[static_cast<std::size_t>(at)] == player) {
+                    shut.erase(it);
+                    regions = school->Regions(closing());
+                    opened = true;
+                    break;
+                }
+            }
+        }
+        // One line per day and place, naming who cannot get there.
+        std::map<std::pair<std::string, std::size_t>, std::string> stranded;
+        for (const Start& start : starts) {
+            if (start.cell < 0) continue; // reported by the floor rule
+            const int from = regions[static_cast<std::size_t>(start.cell)];
+            for (std::size_t i = 0; i < places.size(); ++i)
+                if (cells[i] >= 0 && (from < 0 || regions[static_cast<std::size_t>(cells[i])] != from))
+                    stranded[{start.day, i}] += " " + start.who + " " + At(start.at);
+        }
+        for (const auto& [where, who] : stranded)
+            ADD_FAILURE() << where.first << ", " << which << " locked: " << places[where.second].path << " at "
+                          << At(places[where.second].at) << " cannot be reached from:" << who;
+    }
+}
+
+// --- routes ---
+
+TEST_F(ShippedLevelsTest, EveryRouteHoldsTheSpotsOfTheTreeThatWalksIt) {
+    const MaidLocationManager* maidPlaces = school->tw.world.FindObjectOfType<MaidLocationManager>();
+    const TeacherLocationsManager* teacherPlaces = school->tw.world.FindObjectOfType<TeacherLocationsManager>();
+    const StudentLocationsManager* studentPlaces = school->tw.world.FindObjectOfType<StudentLocationsManager>();
+    ASSERT_TRUE(maidPlaces && teacherPlaces && studentPlaces);
+    struct Need {
+        const char* route;
+        std::size_t have, need;
+    };
+    for (GameObject* level : school->Levels()) {
+        std::vector<std::pair<std::string, Need>> needs;
+        // The maid's tree sweeps three cleaning spots on every job and works at two job spots on the first
+        // job, three on the others.
+        for (MaidBT* maid : level->GetComponentsInChildren<MaidBT>(true)) {
+            const std::string who = maid->gameObject().name;
+            switch (maid->GetMaidJob()) {
+            case MaidJob::Job_1:
+                needs.push_back({who, {"_cleaning_1", maidPlaces->Cleaning_1().size(), 3}});
+                needs.push_back({who, {"_job_1", maidPlaces->Job_1().size(), 2}});
+                break;
+            case MaidJob::Job_2:
+                needs.push_back({who, {"_cleaning_2", maidPlaces->Cleaning_2().size(), 3}});
+                needs.push_back({who, {"_job_2", maidPlaces->Job_2().size(), 3}});
+                break;
+            case MaidJob::Job_3:
+                needs.push_back({who, {"_cleaning_3", maidPlaces->Cleaning_3().size(), 3}});
+                needs.push_back({who, {"_job_3", maidPlaces->Job_3().size(), 3}});
+                break;
+            case MaidJob::NONE: ADD_FAILURE() << level->name << ": " << who << " has no job"; break;
+            }
+        }
+        // A patrol walks its route's points in a loop; a teacher's patrol waits while the gym run is empty.
+        for (TeacherBT* teacher : level->GetComponentsInChildren<TeacherBT>(true)) {
+            const bool patrols = std::any_of(teacher->schedule.begin(), teacher->schedule.end(), [](const auto& e) {
+                return e.schedule == TeacherScheduleOptions::PATROL;
+            });
+            if (!patrols) continue;
+            const std::string who = teacher->gameObject().name;
+            switch (teacher->PatrolRoute()) {
+            case TeacherPatrolRoute::ROUTE_1:
+                needs.push_back({who, {"_teacherRoute_1", teacherPlaces->TeacherRoute_1().size(), 2}});
+                break;
+            case TeacherPatrolRoute::ROUTE_2:
+                needs.push_back({who, {"_teacherRoute_2", teacherPlaces->TeacherRoute_2().size(), 2}});
+                break;
+            case TeacherPatrolRoute::ROUTE_3:
+                needs.push_back({who, {"_teacherRoute_3", teacherPlaces->TeacherRoute_3().size(), 2}});
+                break;
+            case TeacherPatrolRoute::NONE: ADD_FAILURE() << level->name << ": " << who << " patrols no route"; break;
+            }
+            needs.push_back({who, {"gymRunRoute", studentPlaces->gymRunRoute.size(), 1}});
+        }
+        for (RegularStudentBT* student : level->GetComponentsInChildren<RegularStudentBT>(true))
+            for (const Schedule_Classroom& entry : student->schedule)
+                if (entry.schedule == Opt::GYMRUNNING)
+                    needs.push_back({student->gameObject().name, {"gymRunRoute", studentPlaces->gymRunRoute.size(), 2}});
+        for (const auto& [who, need] : needs)
+            EXPECT_GE(need.have, need.need) << level->name << ": " << who << " walks " << need.route << ", which has "
+                                            << need.have << " spots where the tree needs " << need.need;
+    }
+}
+
+// --- enough places for the day ---
+
+/// What an activity takes from the registries: the list (by the character's class or gender where the
+/// registry chooses so) and whether the place goes back when the activity ends (only the toilets').
+struct Take {
+    std::string list;
+    bool returned = false;
+};
+
+std::vector<Take> Takes(Opt activity, Classroom room, Gender gender) {
+    const bool male = gender == Gender::MALE;
+    const std::string byRoom = room == Classroom::CLASSROOM_1_1 ? "1" : room == Classroom::CLASSROOM_2_1 ? "2" : "?";
+    switch (activity) {
+    case Opt::CLASSROOM: return {{"classroom_" + byRoom}};
+    case Opt::CLEANING: return {{"cleaningLocation_" + byRoom}};
+    case Opt::SOCIALIZE: return {{"socializeLocations"}};
+    case Opt::TOILET:
+        return {{male ? "maleToiletCabins" : "femaleToiletCabins", true},
+                {male ? "maleToiletSinks" : "femaleToiletSinks", true}};
+    case Opt::REST: return {{"restLocations"}};
+    case Opt::COOCKINGCLUB: return {{"coockingClub"}};
+    case Opt::COMPUTERCLUB: return {{"computerClub"}};
+    case Opt::ARTCLUB: return {{"artClub"}};
+    case Opt::LIBRARY: return {{"librarySeats"}};
+    case Opt::GARDENINGCLUB: return {{"gardeningClub"}};
+    case Opt::LOCKER: return {{"lockers"}};
+    case Opt::CAFETERIA: return {{"cafeteriaSeats"}};
+    case Opt::GYMLOCKER: return {{male ? "gymLockerMale" : "gymLockerFemale"}};
+    case Opt::GYMEXERCISE: return {{"gymExerciseLocations"}};
+    default: return {}; // home, the gym run, meetings and the static activities take no place of their own
+    }
+}
+
+TEST_F(ShippedLevelsTest, NoClockTimeOfADayWantsMorePlacesOfAKindThanTheSchoolHas) {
+    const StudentLocationsManager* s = school->tw.world.FindObjectOfType<StudentLocationsManager>();
+    const TeacherLocationsManager* t = school->tw.world.FindObjectOfType<TeacherLocationsManager>();
+    ASSERT_TRUE(s && t);
+    const std::map<std::string, std::size_t> supply = {
+        {"femaleToiletCabins", s->femaleToiletCabins.size()}, {"femaleToiletSinks", s->femaleToiletSinks.size()},
+        {"maleToiletCabins", s->maleToiletCabins.size()},     {"maleToiletSinks", s->maleToiletSinks.size()},
+        {"lockers", s->lockers.size()},                       {"classroom_1", s->classroom_1.size()},
+        {"classroom_2", s->classroom_2.size()},               {"socializeLocations", s->socializeLocations.size()},
+        {"cleaningLocation_1", s->cleaningLocation_1.size()}, {"cleaningLocation_2", s->cleaningLocation_2.size()},
+        {"coockingClub", s->coockingClub.size()},             {"computerClub", s->computerClub.size()},
+        {"gardeningClub", s->gardeningClub.size()},           {"artClub", s->artClub.size()},
+        {"librarySeats", s->librarySeats.size()},             {"cafeteriaSeats", s->cafeteriaSeats.size()},
+        {"gymLockerMale", s->gymLockerMale.size()},           {"gymLockerFemale", s->gymLockerFemale.size()},
+        {"gymExerciseLocations", s->gymExerciseLocations.size()}, {"restLocations", s->restLocations.size()},
+        {"teacherFacultyRooms", t->teacherFacultyRooms.size()}};
+
+    for (GameObject* level : school->Levels()) {
+        // Who is doing what from which minute: (minute, list order) -> each character's takes then.
+        struct Wanting {
+            std::string who;
+            int from;         ///< minute the activity starts
+            int until;        ///< minute the next entry starts (a kept place is held to the end of the day)
+            std::vector<Take> takes;
+        };
+        std::vector<Wanting> wants;
+        std::set<int> minutes;
+        for (RegularStudentBT* student : level->GetComponentsInChildren<RegularStudentBT>(true)) {
+            std::vector<Schedule_Classroom> day = student->schedule;
+            std::stable_sort(day.begin(), day.end(),
+                             [](const auto& a, const auto& b) { return Minutes(a.time) < Minutes(b.time); });
+            for (std::size_t i = 0; i < day.size(); ++i) {
+                const int from = Minutes(day[i].time), until = i + 1 < day.size() ? Minutes(day[i + 1].time) : 24 * 60;
+                minutes.insert(from);
+                wants.push_back({student->gameObject().name, from, until,
+                                 Takes(day[i].schedule, student->Classroom(), student->gender)});
+            }
+        }
+        for (TeacherBT* teacher : level->GetComponentsInChildren<TeacherBT>(true))
+            for (const Schedule_Teacher& entry : teacher->schedule)
+                if (entry.schedule == TeacherScheduleOptions::FACULTYROOM) {
+                    minutes.insert(Minutes(entry.time));
+                    wants.push_back({teacher->gameObject().name, Minutes(entry.time), 24 * 60, {{"teacherFacultyRooms"}}});
+                }
+
+        for (const int minute : minutes) {
+            std::map<std::string, std::set<std::string>> holders; // list -> characters holding or wanting one
+            for (const Wanting& w : wants)
+                for (const Take& take : w.takes) {
+                    const bool holds = take.returned ? (w.from <= minute && minute < w.until) : w.from <= minute;
+                    if (holds) holders[take.list].insert(w.who);
+                }
+            for (const auto& [list, who] : holders) {
+                const auto have = supply.find(list);
+                ASSERT_NE(have, supply.end()) << level->name << " wants places of an unknown list " << list;
+                std::string names;
+                for (const std::string& n : who) names += " " + n;
+                EXPECT_LE(who.size(), have->second)
+                    << level->name << " at " << minute / 60 << ":" << (minute % 60 < 10 ? "0" : "") << minute % 60
+                    << ": " << who.size() << " characters want a place of " << list << ", which has "
+                    << have->second << ":" << names;
+            }
+        }
+    }
+}
+
+// --- going home ---
+
+/// One day of the level scene played headless, nobody interfering, from 7:00 to 19:00.
+class ShippedDaysTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedDaysTest, EveryStudentWithAHomeEntryLeavesThroughTheGateBeforeTheDayEnds) {
+    // Everyone leaves through the one gate within the last hours: a crowd there, a student held up on the
+    // way, or an exit nobody reaches leaves somebody standing at 19:00.
+    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+    test::TestWorld tw{7};
+    test::ScratchDataFolder data{"shippedday"};
+    GameData::currentLevel = GetParam();
+    ASSERT_TRUE(SceneManager::Of(tw.world).LoadScene(2)) << SceneManager::Of(tw.world).lastError();
+    tw.RunFor(2.5f); // the level manager switches the day on 2 s in
+    const std::string name = "Levels/Level_" + std::to_string(GetParam() + 1);
+    GameObject* level = tw.world.Find(name);
+    ASSERT_NE(level, nullptr) << name << " did not start";
+    const StudentLocationsManager* places = StudentLocationsManager::Instance();
+    ASSERT_TRUE(places && places->Home());
+    const Vector3 gate = places->Home()->position();
+
+    std::vector<RegularStudentBT*> leaving;
+    for (RegularStudentBT* s : level->GetComponentsInChildren<RegularStudentBT>(true))
+        if (std::any_of(s->schedule.begin(), s->schedule.end(), [](const auto& e) { return e.schedule == Opt::HOME; }))
+            leaving.push_back(s);
+    ASSERT_FALSE(leaving.empty());
+    // The whole day at 30 frames a second, until the clock has rung 19:00.
+    const TimeManager* clock = TimeManager::Instance();
+    ASSERT_NE(clock, nullptr);
+    std::map<std::string, float> closest;
+    constexpr float kFrame = 1.f / 30.f;
+    const int frames = static_cast<int>(3600.f / kFrame); // an hour of game time is ample for the school's clock
+    for (int frame = 0; frame < frames && clock->CurrentTime() < 19.f * 3600.f; ++frame) {
+        tw.Step(1, kFrame);
+        for (RegularStudentBT* s : leaving)
+            if (s->gameObject().activeSelf()) {
+                const float d = glm::length(s->transform().position() - gate);
+                auto [it, fresh] = closest.emplace(s->gameObject().name, d);
+                if (!fresh) it->second = std::min(it->second, d);
+            }
+    }
+    ASSERT_GE(clock->CurrentTime(), 19.f * 3600.f) << "the day did not run to its end";
+    for (RegularStudentBT* s : leaving)
+        EXPECT_FALSE(s->gameObject().activeSelf())
+            << level->name << ": " << s->gameObject().name << " is still at school at the end of the day, at "
+            << At(s->transform().position()) << ", " << closest[s->gameObject().name] << " m from the gate at its closest";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDay, ShippedDaysTest, ::testing::Range(0, 10),
+                         [](const ::testing::TestParamInfo<int>& day) { return "Level_" + std::to_string(day.param + 1); });
+
+} // namespace
+} // namespace hp
