@@ -9,6 +9,8 @@
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/detail/Backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +82,8 @@ std::vector<hp::VisionCone*> PlaceWatchers(hp::World& world, int count, Lcg& ran
 void BM_ConeRefresh(benchmark::State& state) {
     constexpr int kWatchers = 20;
     hp::World world;
+    // A window's run: the null backend of headless runs would spare every cone its rays.
+    hp::RenderSystem::Of(world).SetBackend(hp::CreateCountingRenderBackend());
     Lcg random;
     BuildRoom(world, random);
     const std::vector<hp::VisionCone*> cones = PlaceWatchers(world, kWatchers, random);

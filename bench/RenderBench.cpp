@@ -1,11 +1,12 @@
 // Rendering costs of a school-sized scene: 300 boxes over 120 m x 80 m, 270 of them static level
 // geometry in four materials and 30 moving characters with blob shadows and a vision cone each, seen by
 // the top-down main camera and the minimap camera. One frame per iteration (the whole world step), on
-// the null backend, at each quality level.
+// the counting backend (all of the frame's work but the GPU's), at each quality level.
 // Counters read by FrameBench's FigureReporter: draw_calls_quality_N, frame_cpu_ms_quality_N.
 
 #include "platform/object/Transform.h"
 #include "platform/render/Render.h"
+#include "platform/render/detail/Backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +97,7 @@ void BM_RenderSchool(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     hp::QualitySettings::SetQualityLevel(level);
     hp::World world;
+    hp::RenderSystem::Of(world).SetBackend(hp::CreateCountingRenderBackend());
     School school = Build(world);
     world.Step(1.f / 60.f); // merges the statics
     int frame = 0;

@@ -1,11 +1,12 @@
 // The sandbox wing from content, as the game loads it: draw calls and CPU time of one whole frame
-// (the world step, drawing included) at each quality level, on the null backend.
+// (the world step, drawing included) at each quality level, on the counting backend.
 // Counters read by FrameBench's FigureReporter: sandbox_draw_calls_quality_N, sandbox_frame_ms_quality_N.
 
 #include "platform/app/SceneManager.h"
 #include "platform/audio/Synth.h"
 #include "platform/content/Template.h"
 #include "platform/render/Render.h"
+#include "platform/render/detail/Backend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@ void BM_SandboxFrame(benchmark::State& state) {
     hp::QualitySettings::SetQualityLevel(level);
     hp::World world;
     hp::RenderSystem& render = hp::RenderSystem::Of(world);
+    render.SetBackend(hp::CreateCountingRenderBackend());
     render.SetScreenSize(1280, 720);
     hp::Synth::LoadBank(hp::ContentRoot());
     if (!hp::SceneManager::Of(world).LoadScene(kSandbox)) {

@@ -13,6 +13,7 @@
 #include "platform/content/Template.h"
 #include "platform/object/World.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/detail/Backend.h"
 #include "platform/ui/UI.h"
 #include "ui/PanelManager.h"
 
@@ -41,7 +42,8 @@ void BM_ShopHatPage(benchmark::State& state) {
     hp::GameData::Reset();
     {
         hp::World world;
-        hp::RenderSystem::Of(world); // the frame draws, on the null backend
+        // The frame draws, on the counting backend (the null one would skip it).
+        hp::RenderSystem::Of(world).SetBackend(hp::CreateCountingRenderBackend());
         hp::GameObject& canvas = world.CreateGameObject("Canvas");
         canvas.AddComponent<hp::Canvas>();
         hp::GameObject& panels = world.CreateGameObject("Panels", &canvas.transform());

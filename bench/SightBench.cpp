@@ -14,6 +14,8 @@
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/detail/Backend.h"
 #include "player/PlayerController.h"
 
 #include <benchmark/benchmark.h>
@@ -122,6 +124,8 @@ double& MsPerFrameOf40() {
 void BM_SightFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     hp::World world;
+    // As in a window: the null backend of headless runs would spare the cones their rays.
+    hp::RenderSystem::Of(world).SetBackend(hp::CreateCountingRenderBackend());
     BuildFloor(world);
     AddPlayer(world);
     Lcg random;

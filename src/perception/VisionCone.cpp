@@ -6,6 +6,7 @@
 #include "platform/object/Scene.h"
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
+#include "platform/render/RenderSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,8 +169,9 @@ void VisionCone::ProcessVision() {
         world().Destroy(gameObject());
         return;
     }
-    // A cone switched off with its dead watcher draws nothing; its rays would be cast for nobody.
-    if (!gameObject().activeInHierarchy()) return;
+    // A cone switched off with its dead watcher draws nothing; its rays would be cast for nobody. Nor
+    // are they in a run nobody watches (headless): the fan's outline shows nowhere.
+    if (!gameObject().activeInHierarchy() || !RenderSystem::Of(world()).drawsFrames()) return;
     // 2.
     if (mesh) UpdateMainLevel(*mesh, show_two_levels ? vision_near_range : vision_range);
     // 3.

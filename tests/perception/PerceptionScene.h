@@ -13,6 +13,7 @@
 #include "platform/content/Template.h"
 #include "platform/object/Transform.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/detail/Backend.h"
 #include "player/PlayerController.h"
 #include "support/TestWorld.h"
 
@@ -34,7 +35,11 @@ struct Watcher {
 
 class PerceptionScene {
 public:
-    explicit PerceptionScene(std::uint32_t seed = 1) : tw(seed) { VisionTarget::GetAll().clear(); }
+    explicit PerceptionScene(std::uint32_t seed = 1) : tw(seed) {
+        VisionTarget::GetAll().clear();
+        // The cones' fans are drawn (and so refreshed) as in a window, with the draws counted.
+        RenderSystem::Of(tw.world).SetBackend(CreateCountingRenderBackend());
+    }
     ~PerceptionScene() { VisionTarget::GetAll().clear(); }
 
     BoxCollider& Box(std::string name, const Vector3& centre, const Vector3& size, int layer) {

@@ -159,6 +159,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    ++hierarchyChangeCount_;
     auto& siblings = parent_->children_;
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
@@ -168,6 +169,7 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? parent_->childCount() : 0); }
 
 void Transform::DetachFromParent() {
+    ++hierarchyChangeCount_;
     if (parent_) std::erase(parent_->children_, this);
     parent_ = nullptr;
 }

@@ -59,6 +59,9 @@ public:
     /// Counts every change of any transform in the process; equal counts mean nothing moved in between,
     /// which lets queries skip looking for movers.
     static std::uint64_t changeCount() { return changeCount_; }
+    /// Counts every change of a parent or of a sibling order in the process, so that a walk of a tree (the
+    /// UI's draw list) can be kept until the tree changes.
+    static std::uint64_t hierarchyChangeCount() { return hierarchyChangeCount_; }
     /// Re-parents; with `worldPositionStays` the world pose is kept, otherwise the local pose.
     /// Refused (with a warning) when `newParent` is this transform or one of its descendants.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -87,6 +90,7 @@ private:
     mutable Quaternion worldRotation_{math::Identity};
     mutable bool dirty_ = true;
     static inline std::uint64_t changeCount_ = 0;
+    static inline std::uint64_t hierarchyChangeCount_ = 0;
 
     friend class GameObject;
     friend class World;

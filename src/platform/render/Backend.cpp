@@ -96,19 +96,25 @@ void RenderBackend::DrawShadowCaster(const DrawItem& item) {
     DoDrawShadowCaster(item);
 }
 
-// --- the null backend ---
+// --- the null and counting backends ---
 
 namespace {
 class NullBackend final : public RenderBackend {
 public:
-    std::string_view name() const override { return "null"; }
+    explicit NullBackend(bool counts) : counts_(counts) {}
+    std::string_view name() const override { return counts_ ? "counting" : "null"; }
     bool supportsShadowMap() const override { return true; } // the books of the shadow pass, nothing drawn
+    bool drawsFrames() const override { return counts_; }
     void BeginPass(const PassInfo& pass) override {
         if (pass.target) pass.target->CountFrame();
     }
+
+private:
+    bool counts_;
 };
 } // namespace
 
-std::unique_ptr<RenderBackend> CreateNullRenderBackend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<RenderBackend> CreateNullRenderBackend() { return std::make_unique<NullBackend>(false); }
+std::unique_ptr<RenderBackend> CreateCountingRenderBackend() { return std::make_unique<NullBackend>(true); }
 
 } // namespace hp

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace hp {
 
@@ -194,7 +195,7 @@ void HumanoidRig::Awake() {
     if (Animator* own = GetComponent<Animator>(); own && own->GetAvatar().empty() && !avatar.empty())
         own->SetAvatar(avatar);
     HumanoidClips::Evaluate("Idle", 0.f, body_, {}, pose_);
-    ApplyPose(pose_);
+    PoseBones(pose_);
 }
 
 void HumanoidRig::Build() {
@@ -344,8 +345,14 @@ void HumanoidRig::Build() {
     mesh_ = body.Finish(firstVertex_, restPositions_, restNormals_);
     positions_ = restPositions_; // sized once; skinning rewrites them in place
     normals_ = restNormals_;
+    for (int i = 0; i < kHumanoidBoneCount; ++i) {
+        reach_[i] = 0.f;
+        for (std::uint32_t v = firstVertex_[i]; v < firstVertex_[i + 1]; ++v)
+            reach_[i] = std::max(reach_[i], glm::length(restPositions_[v]));
+    }
     auto* renderer = rig->gameObject().AddComponent<SkinnedMeshRenderer>();
     renderer->sharedMesh = mesh_;
+    renderer->rig_ = this;
     const Color colors[kSlotCount] = {skinColor, hairColor, eyesColor, topColor, bottomColor, shoesColor};
     for (int slot = 0; slot < kSlotCount; ++slot)
         renderer->materials.push_back(std::make_shared<Material>(kSlotNames[slot], colors[slot]));
@@ -363,11 +370,30 @@ void HumanoidRig::Attach() {
 
 // --- posing ---
 
+bool HumanoidRig::DriversCurrent() const {
+    if (driversHierarchy_ != Transform::hierarchyChangeCount()) return false;
+    std::size_t i = 0;
+    for (const Transform* t = &transform(); t; t = t->parent(), ++i)
+        if (i >= driverChain_.size() || driverChain_[i] != t->gameObject().components().size()) return false;
+    return i == driverChain_.size();
+}
+
 Animator* HumanoidRig::FindDriver() const {
+    // The animators on the way up are looked for again only when the hierarchy or the components on the
+    // way change; which of them drives is decided every time, from their state.
+    if (!DriversCurrent()) {
+        driversHierarchy_ = Transform::hierarchyChangeCount();
+        driverChain_.clear();
+        drivers_.clear();
+        for (Transform* t = &transform(); t; t = t->parent()) {
+            driverChain_.push_back(t->gameObject().components().size());
+            if (Animator* a = t->GetComponent<Animator>()) drivers_.emplace_back(a);
+        }
+    }
     Animator* match = nullptr;    // the outermost with the rig's avatar: a shared animator above a costume
     Animator* fallback = nullptr; // the nearest at all
-    for (Transform* t = &transform(); t; t = t->parent()) {
-        Animator* a = t->GetComponent<Animator>();
+    for (const Ref<Animator>& ref : drivers_) {
+        Animator* a = ref.get();
         if (!a || !a->isActiveAndEnabled() || !a->runtimeController()) continue;
         if (avatar.empty() || a->GetAvatar().empty() || a->GetAvatar() == avatar) match = a;
         if (!fallback) fallback = a;
@@ -406,51 +432,84 @@ void HumanoidRig::EvaluateAnimator(const Animator& animator, HumanoidPose& out) 
     }
 }
 
-void HumanoidRig::ApplyPose(const HumanoidPose& pose) {
+void HumanoidRig::PoseBones(const HumanoidPose& pose) {
     if (&pose != &pose_) pose_ = pose;
     if (Transform* hips = bone(HumanoidBone::Hips)) hips->SetLocalPosition(pose.hips);
     for (int i = 0; i < kHumanoidBoneCount; ++i)
         if (Transform* t = bones_[i].get()) t->SetLocalRotation(pose.rotation[i]);
+}
+
+void HumanoidRig::ApplyPose(const HumanoidPose& pose) {
+    PoseBones(pose);
     Skin();
+}
+
+bool HumanoidRig::BonesToRig(std::array<Matrix4, kHumanoidBoneCount>& toRig) const {
+    // From the bones' own local poses: whatever moved a bone, the body follows it.
+    for (int b = 0; b < kHumanoidBoneCount; ++b) {
+        const Transform* t = bones_[b].get();
+        if (!t) return false; // something destroyed a bone
+        const Matrix4 local = glm::translate(Matrix4(1.f), t->localPosition()) *
+                              glm::mat4_cast(t->localRotation()) * glm::scale(Matrix4(1.f), t->localScale());
+        toRig[b] = kParent[b] < 0 ? local : toRig[kParent[b]] * local;
+    }
+    return true;
+}
+
+bool HumanoidRig::ShowsOwnBody() const {
+    const SkinnedMeshRenderer* renderer = renderer_.get();
+    return renderer && mesh_ && renderer->sharedMesh == mesh_;
+}
+
+bool HumanoidRig::ReachBounds(Bounds& out) const {
+    std::array<Matrix4, kHumanoidBoneCount> toRig;
+    if (!ShowsOwnBody() || !BonesToRig(toRig)) return false;
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (int b = 0; b < kHumanoidBoneCount; ++b) {
+        const Matrix4& m = toRig[b];
+        const float stretch =
+            std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+        const Vector3 at(m[3]), r(reach_[b] * stretch);
+        lo = glm::min(lo, at - r);
+        hi = glm::max(hi, at + r);
+    }
+    out = {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+    return true;
 }
 
 void HumanoidRig::Skin() {
     SkinnedMeshRenderer* renderer = renderer_.get();
-    if (!renderer || !mesh_ || !renderer->isActiveAndEnabled() || renderer->sharedMesh != mesh_) return;
-    // Bone to rig, from the bones' own local poses: whatever moved a bone, the body follows it.
+    if (!renderer || !renderer->isActiveAndEnabled() || !ShowsOwnBody()) return;
     std::array<Matrix4, kHumanoidBoneCount> toRig;
-    bool moved = !hasSkinned_;
-    for (int b = 0; b < kHumanoidBoneCount; ++b) {
-        const Transform* t = bones_[b].get();
-        if (!t) return; // something destroyed a bone: leave the body as it was
-        const Matrix4 local = glm::translate(Matrix4(1.f), t->localPosition()) *
-                              glm::mat4_cast(t->localRotation()) * glm::scale(Matrix4(1.f), t->localScale());
-        toRig[b] = kParent[b] < 0 ? local : toRig[kParent[b]] * local;
-        moved = moved || toRig[b] != skinned_[b];
-    }
-    if (!moved) return;
+    if (!BonesToRig(toRig)) return; // leave the body as it was
+    if (hasSkinned_ && toRig == skinned_) return;
+    // The box is gathered on the way, sparing the mesh a second pass over the vertices.
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (int b = 0; b < kHumanoidBoneCount; ++b) {
         const Matrix4& m = toRig[b];
         const glm::mat3 turn(m); // bones are only turned and moved, so normals turn with the same matrix
         for (std::uint32_t v = firstVertex_[b]; v < firstVertex_[b + 1]; ++v) {
-            positions_[v] = Vector3(m * Vector4(restPositions_[v], 1.f));
+            const Vector3 p(m * Vector4(restPositions_[v], 1.f));
+            positions_[v] = p;
             normals_[v] = turn * restNormals_[v];
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
         }
     }
     skinned_ = toRig;
     hasSkinned_ = true;
     mesh_->SetVertices(positions_);
     mesh_->SetNormals(normals_);
-    mesh_->RecalculateBounds();
+    if (!positions_.empty()) mesh_->SetBounds({(lo + hi) * 0.5f, (hi - lo) * 0.5f});
 }
 
 void HumanoidRig::LateUpdate() {
+    // Only the bones: the body follows them when it is drawn or measured (SkinnedMeshRenderer), so a
+    // body nobody sees costs nothing.
     if (!isBuilt()) return;
     if (const Animator* driver = FindDriver()) {
         EvaluateAnimator(*driver, pose_);
-        ApplyPose(pose_);
-    } else {
-        Skin(); // keeps its pose; a bone moved by hand still carries the body
+        PoseBones(pose_);
     }
 }
 

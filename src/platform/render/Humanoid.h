@@ -16,9 +16,10 @@
 // Every LateUpdate the rig poses its bones from the animator that drives it (below): each layer's
 // current clip at its clip fraction, cross-faded with the clip it is leaving, the layers over each other
 // by weight. Only transforms are written, in game logic time, so bones stand in the same place headless
-// and in a window. Then the body's vertices follow the bones (in place, nothing allocated), unless the
-// body is hidden or no bone has moved since the last time. A clip the rig does not know holds the
-// "Idle" pose (with one warning per clip).
+// and in a window. The body's vertices follow the bones (in place, nothing allocated) when the body is
+// drawn or its bounds are asked for, unless it is hidden or no bone has moved since the last time: culling
+// tests a box worked out from the bones, so a body no camera sees is never skinned, and headless runs
+// skin nothing. A clip the rig does not know holds the "Idle" pose (with one warning per clip).
 //
 // Rest pose: standing upright facing +Z, arms hanging at the sides; every bone's rest rotation is the
 // identity, limbs run along -Y from their joint, the spine, neck and head along +Y. The rig's origin is on
@@ -186,10 +187,16 @@ public:
     /// any), so that the player's shared animator drives the costume worn under it; failing that, the
     /// nearest. Null when there is none.
     Animator* FindDriver() const;
-    /// Poses the bones now and makes the body follow (LateUpdate does it every frame).
+    /// Poses the bones (LateUpdate does it every frame); the body follows when it is drawn or measured.
+    void PoseBones(const HumanoidPose& pose);
+    /// Poses the bones and makes the body follow now.
     void ApplyPose(const HumanoidPose& pose);
     /// Moves the body's vertices with the bones, if the body shows and a bone moved since the last time.
     void Skin();
+    /// A box in the rig's space that the body lies in, worked out from the bones without skinning: each
+    /// bone's farthest vertex around where the bone stands. False when the body is not the rig's own (its
+    /// mesh was swapped) or a bone is gone.
+    bool ReachBounds(Bounds& out) const;
     /// The pose `animator`'s layers ask for, into `out`.
     void EvaluateAnimator(const Animator& animator, HumanoidPose& out);
 
@@ -202,6 +209,12 @@ private:
     /// Clip of one layer state, with the unknown-clip warning.
     void EvaluateClip(std::string_view clip, float fraction, const HumanoidClipParams& params,
                       HumanoidPose& out);
+    /// Bone to rig for every posed bone, from their local poses; false when a bone is gone.
+    bool BonesToRig(std::array<Matrix4, kHumanoidBoneCount>& toRig) const;
+    /// The body renderer draws the rig's own mesh.
+    bool ShowsOwnBody() const;
+    /// The animators found on the way up are still those there are.
+    bool DriversCurrent() const;
 
     HumanoidProportions body_;
     Ref<Transform> root_;
@@ -214,9 +227,14 @@ private:
         firstVertex_{};                                 ///< bone b owns [first[b], first[b + 1])
     std::vector<Vector3> restPositions_, restNormals_;  ///< in the owning bone's space
     std::vector<Vector3> positions_, normals_;          ///< in the rig's space, as last skinned
+    std::array<float, kHumanoidBoneCount> reach_{};     ///< farthest vertex from its bone, metres
     std::array<Matrix4, kHumanoidBoneCount> skinned_{}; ///< bone to rig, as last skinned
     bool hasSkinned_ = false;
     std::vector<std::string> warned_; ///< unknown clips already reported
+    // --- the animators on this object and its ancestors, nearest first, as last looked for ---
+    mutable std::vector<Ref<Animator>> drivers_;
+    mutable std::vector<std::size_t> driverChain_; ///< component counts of the objects on the way up
+    mutable std::uint64_t driversHierarchy_ = 0;   ///< Transform::hierarchyChangeCount then
 };
 
 } // namespace hp

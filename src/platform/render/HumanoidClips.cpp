@@ -76,7 +76,24 @@ struct ClipInput {
 
 using ClipFn = void (*)(const ClipInput&, HumanoidPose&);
 
-Quaternion Euler(float x, float y, float z) { return math::Euler(Vector3(x, y, z)); }
+/// math::Euler (turns about Y, then X, then Z), sparing the turns by no angle that most bones have: such a
+/// turn is the identity, and multiplying by it changes no component (a zero may change its sign), so the
+/// pose is what math::Euler gives.
+Quaternion Euler(float x, float y, float z) {
+    const Vector3 r = glm::radians(Vector3(x, y, z));
+    Quaternion q = math::Identity;
+    bool turned = false;
+    const auto turn = [&](float angle, const Vector3& axis) {
+        if (angle == 0.f) return;
+        const Quaternion by = glm::angleAxis(angle, axis);
+        q = turned ? q * by : by;
+        turned = true;
+    };
+    turn(r.y, math::Up);
+    turn(r.x, math::Right);
+    turn(r.z, math::Forward);
+    return q;
+}
 float Smooth(float t) {
     t = math::Clamp01(t);
     return t * t * (3.f - 2.f * t);

@@ -158,6 +158,8 @@ void RenderSystem::SetScreenSize(int width, int height) {
 
 const RenderStats& RenderSystem::stats() const { return backend_->stats(); }
 
+bool RenderSystem::drawsFrames() const { return backend_->drawsFrames(); }
+
 Camera* RenderSystem::mainCamera() const {
     for (Camera* c : cameras_)
         if (c->CompareTag("MainCamera")) return c;
@@ -357,6 +359,10 @@ void RenderSystem::UpdateLight() {
 void RenderSystem::Render() {
     const QualityLevel& quality = QualitySettings::current();
     backend_->BeginFrame(width_, height_, quality.msaaSamples);
+    if (!backend_->drawsFrames()) {
+        screenQuads_.clear(); // nobody watches: nothing is merged, culled, skinned, laid out or drawn
+        return;
+    }
     CombineStatic();
     if (batchesDirty_) RebuildBatches();
     UpdateLight();
@@ -433,7 +439,8 @@ void RenderSystem::DrawShadowMap(const Camera& main, const QualityLevel& quality
     for (Renderer* r : renderers_) {
         if (!r->castShadows || !r->isActiveAndEnabled()) continue;
         const Mesh* mesh = r->GetMesh();
-        if (!mesh || !frustum.Sees(r->bounds())) continue;
+        if (!mesh || !frustum.Sees(r->cullingBounds())) continue;
+        r->UpdateMesh();
         const Matrix4& model = r->transform().localToWorldMatrix();
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Material* m = r->materials.empty()                        ? Material::Default().get()
@@ -593,11 +600,12 @@ void RenderSystem::DrawCamera(const Camera& camera, const QualityLevel& quality,
         if (!OnLayer(camera.cullingMask, r->gameObject().layer)) continue;
         const Mesh* mesh = r->GetMesh();
         if (!mesh || mesh->vertexCount() == 0) continue;
-        const Bounds b = r->bounds();
+        const Bounds b = r->cullingBounds();
         if (!frustum.Sees(b)) {
             ++stats.culled;
             continue;
         }
+        r->UpdateMesh();
         const Matrix4& model = r->transform().localToWorldMatrix();
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Material* m = r->materials.empty()                        ? Material::Default().get()

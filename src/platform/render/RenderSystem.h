@@ -1,8 +1,10 @@
 #pragma once
 // The world's rendering: every enabled renderer, camera and particle system, drawn once a frame in the
-// world's render hook through a backend (OpenGL 3.3 core, or the null backend that draws nothing but
-// keeps the same books, for headless runs, tests and benchmarks). Rendering reads the scene and never
-// changes it; particles move on in the pre-update.
+// world's render hook through a backend: OpenGL 3.3 core; the counting backend, which draws nothing but
+// keeps the same books, for tests and benchmarks; or the null backend of headless runs, with which the
+// frame is skipped whole (no culling, no skinning, no UI layout), since nobody sees it. Rendering reads
+// the scene and never changes it (a body's skin follows its bones when the body is drawn); particles move
+// on in the pre-update, with every backend.
 //
 // One frame: new static renderers are merged into batches; the shadow map is drawn (quality level with
 // ShadowMode::ShadowMap, GL backend); cameras with a target texture draw, then screen cameras, each:
@@ -101,6 +103,9 @@ public:
     /// Swaps the backend (see detail/Backend.h); null means the null backend. GPU copies are made again.
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& backend() const { return *backend_; }
+    /// False with the null backend: nobody sees the frames, so what only shows on the screen (a body's
+    /// skin, a fan's outline) need not be worked out.
+    bool drawsFrames() const;
     /// Size of the screen in pixels (the window's drawable size; 1280 x 720 headless).
     void SetScreenSize(int width, int height);
     int screenWidth() const { return width_; }

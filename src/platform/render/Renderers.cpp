@@ -1,6 +1,7 @@
 #include "platform/render/Renderers.h"
 
 #include "platform/object/Transform.h"
+#include "platform/render/Humanoid.h"
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
@@ -130,6 +131,7 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
 }
 
 Bounds Renderer::bounds() const {
+    UpdateMesh();
     const Mesh* mesh = GetMesh();
     if (!mesh) return {transform().position(), Vector3(0.f)};
     return mesh->bounds().Transformed(transform().localToWorldMatrix());
@@ -149,6 +151,17 @@ const Mesh* MeshRenderer::GetMesh() const {
         filter_ = filter;
     }
     return filter ? filter->mesh.get() : nullptr;
+}
+
+Bounds SkinnedMeshRenderer::cullingBounds() const {
+    const HumanoidRig* rig = rig_.get();
+    Bounds reach;
+    if (!rig || rig->bodyRenderer() != this || !rig->ReachBounds(reach)) return bounds();
+    return reach.Transformed(transform().localToWorldMatrix());
+}
+
+void SkinnedMeshRenderer::UpdateMesh() const {
+    if (HumanoidRig* rig = rig_.get(); rig && rig->bodyRenderer() == this) rig->Skin();
 }
 
 // --- lines ---

@@ -18,8 +18,9 @@
 
 namespace hp {
 
-class RenderSystem;
+class HumanoidRig;
 class MeshFilter;
+class RenderSystem;
 
 class Renderer : public Component {
     HP_COMPONENT(Renderer)
@@ -38,8 +39,14 @@ public:
 
     /// The mesh this renderer draws, or null.
     virtual const Mesh* GetMesh() const = 0;
-    /// World-space box around the mesh.
+    /// World-space box around the mesh, brought up to date first (UpdateMesh).
     Bounds bounds() const;
+    /// A world-space box the mesh surely lies in, for culling: bounds() for most renderers; a body's is
+    /// worked out from its bones, so that a body no camera sees is never skinned.
+    virtual Bounds cullingBounds() const { return bounds(); }
+    /// Brings a mesh that follows something else (a body's skin, its bones) up to date. The render system
+    /// calls it for what a camera or the shadow pass draws, bounds() before it measures.
+    virtual void UpdateMesh() const {}
     /// Merged into a static batch.
     bool isBatched() const { return batched_; }
 
@@ -76,11 +83,18 @@ private:
 
 /// A character's body mesh. The mesh is its own (no MeshFilter); the character's bones are the child
 /// transforms that the animator's poses move, so a body built of parts parented to bones follows them.
+/// A rig's body (see Humanoid.h) follows its bones only when it is drawn or measured.
 class SkinnedMeshRenderer final : public Renderer {
     HP_COMPONENT(SkinnedMeshRenderer)
 public:
     std::shared_ptr<Mesh> sharedMesh;
     const Mesh* GetMesh() const override { return sharedMesh.get(); }
+    Bounds cullingBounds() const override;
+    void UpdateMesh() const override;
+
+private:
+    friend class HumanoidRig;
+    Ref<HumanoidRig> rig_; ///< the rig whose bones carry the body, if a rig built it
 };
 
 /// A flat ribbon through a list of points in the object's space, `width` wide, lying across the world's up

@@ -114,6 +114,8 @@ std::vector<Vector3> PlayScript(test::TestWorld& w) {
     anim.SetInteger("DeathType", 1);
     anim.Play("DeadStart");
     play(60);
+    // Headless nobody drew the body: brought up to date now, it must stand as the window drew it.
+    rig.bodyRenderer()->UpdateMesh();
     const auto& body = rig.bodyRenderer()->sharedMesh->vertices();
     seen.insert(seen.end(), body.begin(), body.end());
     return seen;

@@ -2,6 +2,7 @@
 // by name, attachments), the clip each animator state plays on it, and how it follows the real Animator
 // through cross-fades, deaths and avatar swaps. Headless: the null backend draws nothing.
 
+#include "RenderFixture.h"
 #include "RigFixture.h"
 
 #include "platform/content/Template.h"
@@ -375,8 +376,9 @@ TEST_F(HumanoidRigTest, TheBodyFollowsTheBonesOnlyWhenItShowsAndMoves) {
     EXPECT_EQ(mesh.vertexVersion(), still);
     rig.bodyRenderer()->SetEnabled(true);
     tw.Step();
-    EXPECT_NE(mesh.vertexVersion(), still);
+    EXPECT_EQ(mesh.vertexVersion(), still) << "no camera drew it, nobody asked where it is";
     EXPECT_NEAR(rig.bodyRenderer()->bounds().min().y, 0.f, 0.02f) << "seated, feet on the floor";
+    EXPECT_NE(mesh.vertexVersion(), still);
     EXPECT_LT(rig.bodyRenderer()->bounds().max().y, crown - 0.3f);
 
     // A bone turned by hand carries its part of the body with it.
@@ -384,6 +386,94 @@ TEST_F(HumanoidRigTest, TheBodyFollowsTheBonesOnlyWhenItShowsAndMoves) {
     rig.bone(B::UpperArm_R)->SetLocalEulerAngles(Vector3(180.f, 0.f, 0.f));
     tw.Step();
     EXPECT_GT(rig.bodyRenderer()->bounds().max().y, before + 0.15f) << "the arm up";
+}
+
+// --- skinning what is drawn ---
+
+/// A body turned by hand every frame, and cameras that see it or do not.
+class BodySkinningTest : public test::RenderTest {
+protected:
+    HumanoidRig& rig = test::MakeCharacter(tw, "Student_1", "");
+    const Mesh& mesh = *rig.bodyRenderer()->sharedMesh;
+
+    /// One frame with the right arm turned a little further; whether the body was skinned and drawn.
+    std::pair<bool, bool> FrameWithTheArmMoving() {
+        arm_ += 10.f;
+        rig.bone(B::UpperArm_R)->SetLocalEulerAngles(Vector3(arm_, 0.f, 0.f));
+        const std::uint64_t before = mesh.vertexVersion();
+        Frame();
+        const bool drawn = std::any_of(recorder->draws.begin(), recorder->draws.end(),
+                                       [&](const DrawItem& d) { return d.mesh == &mesh; });
+        return {mesh.vertexVersion() != before, drawn};
+    }
+
+private:
+    float arm_ = 0.f;
+};
+
+TEST_F(BodySkinningTest, OnlyABodyACameraDrawsIsSkinned) {
+    struct Case {
+        const char* what;
+        Vector3 camera, euler;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"looking at it", {0.f, 1.f, -6.f}, {0.f, 0.f, 0.f}, true},
+        {"looking away", {0.f, 1.f, -6.f}, {0.f, 180.f, 0.f}, false},
+        {"beyond the far clip", {0.f, 1.f, -60.f}, {0.f, 0.f, 0.f}, false},
+    };
+    Camera& camera = MakeCamera(cases[0].camera);
+    camera.farClipPlane = 30.f;
+    for (const Case& c : cases) {
+        camera.transform().SetPosition(c.camera);
+        camera.transform().SetEulerAngles(c.euler);
+        for (int frame = 0; frame < 3; ++frame) {
+            const auto [skinned, drawn] = FrameWithTheArmMoving();
+            EXPECT_EQ(drawn, c.drawn) << c.what;
+            EXPECT_EQ(skinned, c.drawn) << c.what;
+        }
+    }
+    // Asked where it is, a body nobody draws follows its bones all the same.
+    const float before = rig.bodyRenderer()->bounds().max().y;
+    rig.bone(B::UpperArm_R)->SetLocalEulerAngles(Vector3(180.f, 0.f, 0.f));
+    EXPECT_GT(rig.bodyRenderer()->bounds().max().y, before + 0.15f);
+}
+
+TEST_F(BodySkinningTest, CullingGoesByTheBonesNotByTheLastSkin) {
+    // Skinned standing at the origin, then its hips carried 3 m aside without a frame: a narrow view of
+    // where the bones are now must draw the body, though the last skin lies outside it.
+    Camera& camera = MakeCamera({0.f, 1.f, -6.f});
+    Frame();
+    ASSERT_LT(mesh.bounds().max().x, 0.5f) << "skinned at the origin";
+    HumanoidPose moved = rig.pose();
+    moved.hips += Vector3(3.f, 0.f, 0.f);
+    rig.PoseBones(moved);
+    camera.transform().SetPosition({3.f, 1.f, -3.f});
+    camera.fieldOfView = 10.f;
+    const auto [skinned, drawn] = FrameWithTheArmMoving();
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(skinned);
+    EXPECT_GT(mesh.bounds().min().x, 2.5f) << "drawn where the bones are";
+
+    // Looking past it, the same box leaves it out.
+    camera.transform().SetEulerAngles({0.f, 45.f, 0.f});
+    EXPECT_FALSE(FrameWithTheArmMoving().second);
+}
+
+TEST_F(BodySkinningTest, TheNullBackendSkinsAndDrawsNothing) {
+    MakeCamera({0.f, 1.f, -6.f});
+    render().SetBackend(CreateNullRenderBackend()); // the recorder is gone with the old backend
+    recorder = nullptr;
+    const std::uint64_t frames = stats().frames, still = mesh.vertexVersion();
+    for (int frame = 1; frame <= 3; ++frame) {
+        rig.bone(B::UpperArm_R)->SetLocalEulerAngles(Vector3(10.f * frame, 0.f, 0.f));
+        tw.Step();
+    }
+    EXPECT_EQ(mesh.vertexVersion(), still);
+    EXPECT_EQ(stats().frames, frames + 3);
+    EXPECT_EQ(stats().cameras, 0);
+    EXPECT_EQ(stats().drawCalls, 0);
+    EXPECT_FALSE(render().drawsFrames());
 }
 
 TEST_F(HumanoidRigTest, ShapeFollowsHeightBuildAndClothes) {

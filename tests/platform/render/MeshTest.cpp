@@ -168,9 +168,9 @@ TEST(MeshTest, SubMeshesFollowEachOtherInTheIndexArray) {
 
 // --- dynamic meshes ---
 
-/// The null backend's bookkeeping through a draw.
+/// The counting backend's bookkeeping through a draw.
 struct Uploads : ::testing::Test {
-    std::unique_ptr<RenderBackend> backend = CreateNullRenderBackend();
+    std::unique_ptr<RenderBackend> backend = CreateCountingRenderBackend();
     Material material;
     void Draw(const Mesh& m) {
         backend->BeginFrame(64, 64, 0);

@@ -1,6 +1,7 @@
 #pragma once
-// The backend interface the render system draws through, and the GPU bookkeeping both backends share:
-// the null backend keeps the same counts as the GL backend, without a context.
+// The backend interface the render system draws through, and the GPU bookkeeping the backends share:
+// the counting backend keeps the same counts as the GL backend, without a context. The null backend is
+// for runs nobody watches: with it the render system skips the frame altogether.
 
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -59,6 +60,9 @@ public:
     virtual std::string_view name() const = 0;
     /// Whether this backend can draw a shadow map.
     virtual bool supportsShadowMap() const { return false; }
+    /// Whether frames drawn through it are seen or counted. False: the render system culls, skins, lays
+    /// out and draws nothing (see RenderSystem::drawsFrames).
+    virtual bool drawsFrames() const { return true; }
 
     /// Starts a frame for a screen of `width` x `height`, multisampled as asked.
     void BeginFrame(int width, int height, int msaaSamples);
@@ -93,8 +97,12 @@ protected:
     RenderStats stats_;
 };
 
-/// A backend that draws nothing and keeps the books (draw calls, buffer uploads).
+/// The backend of headless runs: nobody sees its frames, so the render system draws none (the books
+/// stay at zero but for the frame count).
 std::unique_ptr<RenderBackend> CreateNullRenderBackend();
+/// A backend that draws nothing and keeps the books (draw calls, buffer uploads) as the GL backend
+/// would: for tests and benchmarks of what a frame draws.
+std::unique_ptr<RenderBackend> CreateCountingRenderBackend();
 /// The OpenGL 3.3 core backend on the current context; null, with `error` set, when it cannot draw.
 std::unique_ptr<RenderBackend> CreateGlRenderBackend(std::string& error);
 
