@@ -41,6 +41,7 @@ void UiRenderer::SetFont(std::shared_ptr<const Font> font) {
     font_ = std::move(font);
     fontChosen_ = true;
     faces_.clear(); // faces belong to their font; their bitmaps stay in the atlas unused
+    ++fontGeneration_;
 }
 
 FontFace& UiRenderer::FaceFor(int pixelSize) {
@@ -53,6 +54,7 @@ FontFace& UiRenderer::FaceFor(int pixelSize) {
 
 void UiRenderer::Draw() {
     quads_ = 0;
+    layouts_ = 0;
     EventSystem* events = EventSystem::Find(world_);
     if (!events) return;
     events->CanvasesInDrawOrder(canvases_);
@@ -62,48 +64,150 @@ void UiRenderer::Draw() {
     } else if (atlas_->BeginFrame()) {
         for (auto& face : faces_)
             face->ForgetBitmaps();
+        ++atlasGeneration_; // every text is laid out (and its glyphs baked) again
     }
     if (!fontChosen_) SetFont(Font::Default());
+    if (!ListIsCurrent(*events)) BuildList(*events);
 
     toRender_ =
         Vector2(static_cast<float>(render_.screenWidth()), static_cast<float>(render_.screenHeight())) /
         events->screenSize();
     openLists_.clear();
     for (const Canvas* canvas : canvases_) {
+        const CanvasRange* range = nullptr;
+        for (const CanvasRange& r : ranges_)
+            if (r.canvas == canvas) range = &r;
         const UiFrame root = canvas->rootFrame();
         canvasScale_ = root.scale.x;
-        DrawNode(canvas->transform(), root);
+        // Each object after its parent: the same order as hit-testing walks, forwards.
+        for (int i = range->first; i < range->end; ++i) {
+            const Node& node = nodes_[i];
+            UiFrame& frame = frames_[i];
+            if (node.parent < 0)
+                frame = root;
+            else
+                frame = node.rect ? node.rect->ChildFrame(frames_[node.parent]) : frames_[node.parent];
+            DrawParts(node, frame);
+        }
     }
     for (const OpenList& list : openLists_)
         DrawOpenList(list);
 }
 
-void UiRenderer::DrawNode(const Transform& node, const UiFrame& frame) {
-    // The same walk as hit-testing, forwards: the object, then its children in order.
+// --- the draw list ---
+
+bool UiRenderer::ListIsCurrent(const EventSystem& events) const {
+    if (&events != listEvents_ || events.treeVersion() != listVersion_ ||
+        Transform::hierarchyChangeCount() != listHierarchy_ || canvases_.size() != ranges_.size())
+        return false;
+    for (const Canvas* canvas : canvases_)
+        if (std::none_of(ranges_.begin(), ranges_.end(), [&](const CanvasRange& r) { return r.canvas == canvas; }))
+            return false;
+    return true;
+}
+
+void UiRenderer::BuildList(const EventSystem& events) {
+    ++walks_;
+    listEvents_ = &events;
+    listVersion_ = events.treeVersion();
+    listHierarchy_ = Transform::hierarchyChangeCount();
+    // Texts keep what they laid out across the walk, and for a while when hidden (a cache checks what it
+    // was laid out for anyway, so a component's address taken over by another costs one layout at most).
+    std::vector<TextOwner> pool;
+    for (const Part& part : parts_)
+        if (part.textCache >= 0) pool.push_back({part.component, std::move(textCaches_[part.textCache])});
+    for (TextOwner& idle : idleCaches_)
+        pool.push_back(std::move(idle));
+    idleCaches_.clear();
+    textCaches_.clear();
+    parts_.clear();
+
+    nodes_.clear();
+    ranges_.clear();
+    for (const Canvas* canvas : canvases_) {
+        const int first = static_cast<int>(nodes_.size());
+        ListNode(canvas->transform(), -1);
+        ranges_.push_back({canvas, first, static_cast<int>(nodes_.size())});
+    }
+    frames_.resize(nodes_.size());
+
+    std::size_t cursor = 0; // the order mostly stays: each search goes on from the last match
+    for (Part& part : parts_) {
+        if (part.kind != PartKind::Text) continue;
+        std::unique_ptr<TextCache> cache;
+        for (std::size_t k = 0; k < pool.size() && !cache; ++k) {
+            const std::size_t j = (cursor + k) % pool.size();
+            if (pool[j].component == part.component && pool[j].cache) {
+                cache = std::move(pool[j].cache);
+                cursor = j + 1;
+            }
+        }
+        part.textCache = static_cast<int>(textCaches_.size());
+        textCaches_.push_back(cache ? std::move(cache) : std::make_unique<TextCache>());
+    }
+    for (TextOwner& left : pool)
+        if (left.cache && idleCaches_.size() < kIdleTexts) idleCaches_.push_back(std::move(left));
+}
+
+void UiRenderer::ListNode(const Transform& node, int parent) {
+    const int index = static_cast<int>(nodes_.size());
     const GameObject& go = node.gameObject();
+    const int firstPart = static_cast<int>(parts_.size());
+    // What the object draws: its graphics, then the parts its widgets have no object for.
+    auto add = [&](PartKind kind, const Component& c, Graphic* graphic = nullptr) {
+        Part& part = parts_.emplace_back();
+        part.kind = kind;
+        part.component = &c;
+        part.graphic = graphic;
+    };
     for (const auto& c : go.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (const auto* image = dynamic_cast<const Image*>(c.get()))
-            DrawImage(*image, frame);
-        else if (const auto* text = dynamic_cast<const Text*>(c.get()); text && text->IsShowing())
-            DrawText(*text, frame);
+        if (dynamic_cast<const Image*>(c.get()))
+            add(PartKind::Image, *c);
+        else if (dynamic_cast<const Text*>(c.get()))
+            add(PartKind::Text, *c);
     }
     for (const auto& c : go.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (const auto* slider = dynamic_cast<const Slider*>(c.get()))
-            DrawSliderParts(*slider, frame);
-        else if (const auto* toggle = dynamic_cast<const Toggle*>(c.get()))
-            DrawToggleParts(*toggle, frame);
-        else if (const auto* dropdown = dynamic_cast<const Dropdown*>(c.get()))
-            DrawDropdownParts(*dropdown, frame);
-        else if (const auto* stick = dynamic_cast<const VirtualJoystick*>(c.get()))
-            DrawJoystickParts(*stick, frame);
+        if (dynamic_cast<const Slider*>(c.get()))
+            add(PartKind::Slider, *c);
+        else if (dynamic_cast<const Toggle*>(c.get()))
+            add(PartKind::Toggle, *c, go.GetComponent<Graphic>());
+        else if (dynamic_cast<const Dropdown*>(c.get()))
+            add(PartKind::Dropdown, *c);
+        else if (dynamic_cast<const VirtualJoystick*>(c.get()))
+            add(PartKind::Joystick, *c);
     }
-    for (const Transform* child : node.children()) {
-        const GameObject& cgo = child->gameObject();
-        if (!cgo.activeInHierarchy()) continue;
-        const RectTransform* rt = cgo.GetComponent<RectTransform>();
-        DrawNode(*child, rt ? rt->ChildFrame(frame) : frame);
+    nodes_.push_back({parent < 0 ? nullptr : go.GetComponent<RectTransform>(), parent, firstPart,
+                      static_cast<int>(parts_.size()) - firstPart});
+    for (const Transform* child : node.children())
+        if (child->gameObject().activeInHierarchy()) ListNode(*child, index);
+}
+
+void UiRenderer::DrawParts(const Node& node, const UiFrame& frame) {
+    for (int i = node.firstPart; i < node.firstPart + node.partCount; ++i) {
+        const Part& part = parts_[i];
+        switch (part.kind) {
+        case PartKind::Image:
+            DrawImage(static_cast<const Image&>(*part.component), frame);
+            break;
+        case PartKind::Text:
+            if (const auto& text = static_cast<const Text&>(*part.component); text.IsShowing())
+                DrawText(text, frame, *textCaches_[part.textCache]);
+            break;
+        case PartKind::Slider:
+            DrawSliderParts(static_cast<const Slider&>(*part.component), frame);
+            break;
+        case PartKind::Toggle:
+            DrawToggleParts(static_cast<const Toggle&>(*part.component), part.graphic.get(), frame);
+            break;
+        case PartKind::Dropdown:
+            DrawDropdownParts(static_cast<const Dropdown&>(*part.component), frame);
+            break;
+        case PartKind::Joystick:
+            DrawJoystickParts(static_cast<const VirtualJoystick&>(*part.component), frame);
+            break;
+        }
     }
 }
 
@@ -154,32 +258,55 @@ void UiRenderer::DrawImage(const Image& image, const UiFrame& frame) {
     }
 }
 
-void UiRenderer::DrawText(const Text& text, const UiFrame& frame) {
+void UiRenderer::DrawText(const Text& text, const UiFrame& frame, TextCache& cache) {
     const Color color = text.color * text.tint();
     if (color.a <= 0.f || text.text.empty()) return;
     DrawString(text.text, static_cast<float>(std::max(text.fontSize, 1)), text.alignment, color,
-               ToRender(frame.screenRect()), glm::abs(frame.scale) / canvasScale_);
+               ToRender(frame.screenRect()), glm::abs(frame.scale) / canvasScale_, cache);
+}
+
+void UiRenderer::LayOut(FontFace& face, std::string_view text, Vector2 box, TextAnchor alignment,
+                        TextCache& cache) {
+    ++layouts_;
+    layout_.Layout(face, text, box, alignment);
+    cache.text.assign(text);
+    cache.pixels = face.pixelSize();
+    cache.box = box;
+    cache.alignment = alignment;
+    cache.atlasGeneration = atlasGeneration_;
+    cache.fontGeneration = fontGeneration_;
+    cache.valid = true;
+    cache.glyphs.clear();
+    for (const PlacedGlyph& placed : layout_.glyphs()) {
+        const Glyph* g = face.Baked(placed.codepoint, *atlas_);
+        if (!g) {
+            cache.valid = false; // no room until the atlas grows next frame: laid out again then
+            continue;
+        }
+        if (g->empty()) continue; // spaces
+        cache.glyphs.push_back({placed.pen, Vector2(static_cast<float>(g->x0), static_cast<float>(-g->y1)),
+                                Vector2(static_cast<float>(g->x1), static_cast<float>(-g->y0)), g->rect});
+    }
 }
 
 void UiRenderer::DrawString(std::string_view text, float fontSizeUnits, TextAnchor alignment,
-                            const Color& color, const UiRect& box, Vector2 extra) {
+                            const Color& color, const UiRect& box, Vector2 extra, TextCache& cache) {
     if (!font_ || text.empty() || extra.x <= 0.f || extra.y <= 0.f) return;
     // Glyphs are baked at the canvas's scale; a local scale (a window growing in) stretches the quads, so
     // a tween does not bake a new size every frame.
     const int pixels = std::max(1, static_cast<int>(std::lround(fontSizeUnits * canvasScale_ * toRender_.y)));
-    FontFace& face = FaceFor(pixels);
-    layout_.Layout(face, text, box.size() / extra, alignment);
+    const Vector2 layoutBox = box.size() / extra;
+    if (!cache.valid || cache.pixels != pixels || cache.box != layoutBox || cache.alignment != alignment ||
+        cache.atlasGeneration != atlasGeneration_ || cache.fontGeneration != fontGeneration_ || cache.text != text)
+        LayOut(FaceFor(pixels), text, layoutBox, alignment, cache);
     const bool snap = std::abs(extra.x - 1.f) < 1e-4f && std::abs(extra.y - 1.f) < 1e-4f;
     const std::shared_ptr<Texture>& texture = atlas_->texture();
-    for (const PlacedGlyph& placed : layout_.glyphs()) {
-        const Glyph* g = face.Baked(placed.codepoint, *atlas_);
-        if (!g || g->empty()) continue; // spaces, or no room until the atlas grows next frame
+    for (const TextCache::Placed& placed : cache.glyphs) {
         Vector2 pen = box.min + extra * placed.pen;
         if (snap) pen = glm::round(pen); // whole pixels keep the bitmap's texels on the screen's
-        const Vector2 min = pen + extra * Vector2(static_cast<float>(g->x0), static_cast<float>(-g->y1));
-        const Vector2 max = pen + extra * Vector2(static_cast<float>(g->x1), static_cast<float>(-g->y0));
-        const AtlasRect& a = g->rect;
-        Emit(min, max, atlas_->Uv(static_cast<float>(a.x), static_cast<float>(a.y + a.h)),
+        const AtlasRect& a = placed.texels;
+        Emit(pen + extra * placed.lo, pen + extra * placed.hi,
+             atlas_->Uv(static_cast<float>(a.x), static_cast<float>(a.y + a.h)),
              atlas_->Uv(static_cast<float>(a.x + a.w), static_cast<float>(a.y)), color, texture, kNoClip);
     }
 }
@@ -245,13 +372,12 @@ void UiRenderer::DrawSliderParts(const Slider& slider, const UiFrame& frame) {
     }
 }
 
-void UiRenderer::DrawToggleParts(const Toggle& toggle, const UiFrame& frame) {
+void UiRenderer::DrawToggleParts(const Toggle& toggle, const Graphic* own, const UiFrame& frame) {
     const Color& tint = toggle.currentColor();
     const UiRect r = ToRender(frame.screenRect());
     // The box is the square at the left of the toggle's rectangle (a label may take the rest).
     const float side = std::min(r.width(), r.height());
     const UiRect box{{r.min.x, r.center().y - side * 0.5f}, {r.min.x + side, r.center().y + side * 0.5f}};
-    const Graphic* own = toggle.GetComponent<Graphic>();
     if (!own || !own->isActiveAndEnabled()) DrawRounded(box, kKnob * tint, side * 0.2f, kNoClip);
     if (!toggle.graphic && toggle.isOn())
         DrawSprite(UiSprite::Check, Inset(box, Vector2(side * 0.15f)), kPartInk * tint, kNoClip);
@@ -270,7 +396,7 @@ void UiRenderer::DrawDropdownParts(const Dropdown& dropdown, const UiFrame& fram
     if (value < 0 || value >= static_cast<int>(dropdown.options.size())) return;
     DrawString(dropdown.options[value], frame.size.y * 0.5f, TextAnchor::MiddleLeft, ink,
                {{r.min.x + pad, r.min.y}, {arrowRect.min.x - pad * 0.5f, r.max.y}},
-               glm::abs(frame.scale) / canvasScale_);
+               glm::abs(frame.scale) / canvasScale_, scratchText_);
 }
 
 void UiRenderer::DrawOpenList(const OpenList& list) {
@@ -284,7 +410,7 @@ void UiRenderer::DrawOpenList(const OpenList& list) {
         DrawSprite(UiSprite::Plain, row, i == dropdown.value() ? kListChosen : kListRow, kNoClip);
         const float pad = row.height() * 0.25f;
         DrawString(dropdown.options[i], fontSize, TextAnchor::MiddleLeft, kPartInk,
-                   {{row.min.x + pad, row.min.y}, {row.max.x - pad, row.max.y}}, extra);
+                   {{row.min.x + pad, row.min.y}, {row.max.x - pad, row.max.y}}, extra, scratchText_);
     }
 }
 

@@ -55,10 +55,12 @@ void Canvas::OnEnable() {
     EventSystem& events = EventSystem::Of(world());
     enableSerial_ = events.NextCanvasSerial();
     events.AddCanvas(*this);
+    EventSystem::TreeChanged(world());
 }
 
 void Canvas::OnDisable() {
     if (EventSystem* events = EventSystem::Find(world())) events->RemoveCanvas(*this);
+    EventSystem::TreeChanged(world());
 }
 
 } // namespace hp

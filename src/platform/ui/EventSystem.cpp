@@ -27,6 +27,11 @@ EventSystem& EventSystem::Of(World& world) {
 
 EventSystem* EventSystem::Find(const World& world) { return world.GetSystem<EventSystem>(); }
 
+void EventSystem::TreeChanged(const World& world) {
+    // Without an event system nothing draws the UI yet; the first pass walks the tree anyway.
+    if (EventSystem* events = Find(world)) ++events->treeVersion_;
+}
+
 void EventSystem::SetScreenSize(const Vector2& pixels) {
     screenSize_ = glm::max(pixels, Vector2(1.f)); // a minimised window still lays out
 }

@@ -103,6 +103,14 @@ public:
     void SetCapture(Component* handler) { capture_ = handler; }
     Component* capture() const { return capture_.get(); }
 
+    // --- what the UI tree draws ---
+    /// Counts the changes to what the UI tree draws: UI components enabled, disabled or gone (objects
+    /// activated, made and destroyed with them). With Transform::hierarchyChangeCount it tells the UI
+    /// pass when to walk the tree again.
+    std::uint64_t treeVersion() const { return treeVersion_; }
+    /// Called from the UI components' enable, disable and destroy hooks.
+    static void TreeChanged(const World& world);
+
     // --- canvases, registered while enabled ---
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
@@ -139,6 +147,7 @@ private:
     std::vector<Pointer> pointers_;
     Ref<Component> capture_;
     std::uint64_t canvasSerial_ = 0;
+    std::uint64_t treeVersion_ = 0;
 };
 
 /// A pointer driven by code: bots and tests press, move and release it in screen pixels.

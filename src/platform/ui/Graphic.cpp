@@ -1,5 +1,7 @@
 #include "platform/ui/Graphic.h"
 
+#include "platform/ui/EventSystem.h"
+
 #include <cmath>
 
 namespace hp {
@@ -25,6 +27,9 @@ HP_REGISTER(Text) {
     type.Field("alignment", &Text::alignment);
     type.Field("shownWith", &Text::shownWith);
 }
+
+void Graphic::OnEnable() { EventSystem::TreeChanged(world()); }
+void Graphic::OnDisable() { EventSystem::TreeChanged(world()); }
 
 bool Text::IsShowing() const {
     if (!isActiveAndEnabled()) return false;

@@ -37,6 +37,9 @@ public:
     /// Whether pointers may hit this graphic now.
     bool IsRaycastable() const { return raycastTarget && isActiveAndEnabled(); }
 
+    void OnEnable() override;
+    void OnDisable() override;
+
 protected:
     Graphic() = default;
 

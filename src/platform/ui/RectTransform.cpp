@@ -14,6 +14,10 @@ HP_REGISTER(RectTransform) {
     type.Field("sizeDelta", &RectTransform::sizeDelta);
 }
 
+void RectTransform::OnEnable() { EventSystem::TreeChanged(world()); }
+void RectTransform::OnDisable() { EventSystem::TreeChanged(world()); }
+void RectTransform::OnDestroy() { EventSystem::TreeChanged(world()); }
+
 // --- frames ---
 
 UiRect UiFrame::screenRect() const {

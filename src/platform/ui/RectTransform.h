@@ -83,6 +83,12 @@ public:
     /// The frame of any object under a canvas: its RectTransform's, else its parent's; a root canvas
     /// covers the screen; an object under no canvas is measured against the screen at scale 1.
     static UiFrame FrameOf(const Transform& transform);
+
+    // Frames come from an element's RectTransform whether it is enabled or not, so the UI pass hears of
+    // its coming and going, a disabled one's destruction included.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 };
 
 } // namespace hp

@@ -26,7 +26,12 @@ void VirtualJoystick::Start() {
     if (!held_) ShowBase(*this, background.get(), false);
 }
 
-void VirtualJoystick::OnDisable() { Release(); }
+void VirtualJoystick::OnEnable() { EventSystem::TreeChanged(world()); }
+
+void VirtualJoystick::OnDisable() {
+    EventSystem::TreeChanged(world());
+    Release();
+}
 
 void VirtualJoystick::OnPointerDown(const PointerEventData& data) {
     if (held_) return; // one finger steers; a second one on the area is ignored

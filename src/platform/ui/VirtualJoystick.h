@@ -32,6 +32,7 @@ public:
     const Vector2& baseCenter() const { return center_; }
 
     void Start() override;
+    void OnEnable() override;
     void OnDisable() override;
     void OnPointerDown(const PointerEventData& data) override;
     void OnDrag(const PointerEventData& data) override;

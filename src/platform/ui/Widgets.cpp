@@ -80,9 +80,13 @@ void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
-void Selectable::OnEnable() { RefreshTint(); }
+void Selectable::OnEnable() {
+    RefreshTint();
+    EventSystem::TreeChanged(world());
+}
 
 void Selectable::OnDisable() {
+    EventSystem::TreeChanged(world());
     pointerDown_ = false;
     if (Graphic* g = targetGraphic.get()) g->SetTint(interactable_ ? normalColor : disabledColor);
 }

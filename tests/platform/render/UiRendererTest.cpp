@@ -464,5 +464,114 @@ TEST_F(UiRenderTest, AFullAtlasGrowsOnTheNextFrameAndThenDrawsEveryGlyph) {
     EXPECT_EQ(ui().atlas()->texture()->version(), version);
 }
 
+// --- the kept draw list and text layouts ---
+
+/// A change made between frames, and what the UI pass should make of it (walks of the tree, layouts).
+struct Change {
+    const char* what;
+    std::function<void()> make;
+    int expected;
+};
+
+/// Equal quads in the same order; `uvs` false leaves out where in the atlas they sample.
+template <class Quad> bool SameQuads(const std::vector<Quad>& a, const std::vector<Quad>& b, bool uvs = true) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].min != b[i].min || a[i].max != b[i].max || a[i].color != b[i].color) return false;
+        if (uvs && (a[i].uvMin != b[i].uvMin || a[i].uvMax != b[i].uvMax)) return false;
+    }
+    return true;
+}
+
+TEST_F(UiRenderTest, TheTreeIsWalkedOnlyWhenItChangesAndTheListDrawsWhatAWalkWould) {
+    Image& panel = Element("Panel", {960, 540}, {800, 600}, {0.1f, 0.1f, 0.2f, 1.f});
+    Image& a = Element("A", {200, 300}, {100, 100}, {1.f, 0.f, 0.f, 1.f}, &panel.transform());
+    Image& b = Element("B", {250, 300}, {100, 100}, {0.f, 1.f, 0.f, 1.f}, &panel.transform());
+    Text& label = Label("Score", panel.transform());
+    Image& other = Element("Other", {1500, 200}, {100, 100}, {0.f, 0.f, 1.f, 1.f});
+    Frame();
+
+    const Change changes[] = {
+        {"nothing", [] {}, 0},
+        {"a colour", [&] { a.color = {1.f, 1.f, 0.f, 1.f}; }, 0},
+        {"a text", [&] { label.text = "Score 10"; }, 0},
+        {"a size", [&] { panel.GetComponent<RectTransform>()->sizeDelta = {700.f, 500.f}; }, 0},
+        {"a local scale", [&] { panel.transform().SetLocalScale({0.5f, 0.5f, 1.f}); }, 0},
+        {"an object hidden", [&] { b.gameObject().SetActive(false); }, 1},
+        {"an object shown", [&] { b.gameObject().SetActive(true); }, 1},
+        {"a graphic disabled", [&] { a.SetEnabled(false); }, 1},
+        {"a graphic enabled", [&] { a.SetEnabled(true); }, 1},
+        {"a sibling moved", [&] { a.transform().SetAsLastSibling(); }, 1},
+        {"an object re-parented", [&] { other.transform().SetParent(&b.transform(), false); }, 1},
+        {"a component added", [&] { other.gameObject().AddComponent<Slider>(); }, 1},
+        {"an object made", [&] { Element("New", {600, 600}, {50, 50}, colors::White, &panel.transform()); }, 1},
+        {"an object destroyed", [&] { tw.world.Destroy(b.gameObject()); }, 1},
+        {"a canvas's order", [&] { canvas->sortingOrder = 3; }, 0},
+    };
+    for (const Change& c : changes) {
+        const std::uint64_t walks = ui().treeWalks();
+        c.make();
+        Frame();
+        Frame(); // a destroyed object goes at the end of the frame
+        EXPECT_EQ(ui().treeWalks() > walks, c.expected == 1) << c.what;
+        const std::vector<Quad> kept = Quads();
+        EventSystem::TreeChanged(tw.world); // a walk of the tree as it stands, for comparison
+        Frame();
+        ASSERT_GT(ui().treeWalks(), walks) << c.what;
+        EXPECT_TRUE(SameQuads(kept, Quads())) << c.what << ": " << kept.size() << " quads kept, "
+                                              << Quads().size() << " walked";
+    }
+}
+
+TEST_F(UiRenderTest, ATextIsLaidOutAgainOnlyWhenWhatItShowsOrItsBoxSizeChanges) {
+    Image& box = Element("Box", {960, 540}, {600, 100}, colors::Clear);
+    Text& text = Label("8:30", box.transform(), 40);
+    RectTransform& rect = *box.GetComponent<RectTransform>();
+    Frame();
+    const Change changes[] = {
+        {"nothing", [] {}, 0},
+        {"its colour", [&] { text.color = {1.f, 0.f, 0.f, 1.f}; }, 0},
+        {"its place", [&] { rect.anchoredPosition += Vector2(100.f, -40.f); }, 0},
+        {"its string", [&] { text.text = "8:31"; }, 1},
+        {"the same string again", [&] { text.text = "8:31"; }, 0},
+        {"its font size", [&] { text.fontSize = 48; }, 1},
+        {"its alignment", [&] { text.alignment = TextAnchor::UpperLeft; }, 1},
+        {"its box's size", [&] { rect.sizeDelta = {500.f, 100.f}; }, 1},
+        {"the screen", [&] { render().SetScreenSize(1280, 720); }, 1},
+        {"hidden and shown", [&] { text.gameObject().SetActive(false); Frame(); text.gameObject().SetActive(true); }, 0},
+    };
+    for (const Change& c : changes) {
+        const std::vector<Quad> before = Quads();
+        c.make();
+        Frame();
+        EXPECT_EQ(ui().textLayouts(), c.expected) << c.what;
+        // What a layout from scratch draws: the font set again drops every kept layout (and bakes the
+        // glyphs anew, elsewhere in the atlas).
+        const std::vector<Quad> kept = Quads();
+        ui().SetFont(Font::Default());
+        Frame();
+        EXPECT_EQ(ui().textLayouts(), 1) << c.what;
+        EXPECT_TRUE(SameQuads(kept, Quads(), false)) << c.what;
+        if (std::string(c.what) == "its place") {
+            ASSERT_EQ(kept.size(), before.size());
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                ExpectVec(kept[i].min - before[i].min, {100.f, -40.f}, 1e-3f, "moved with its box");
+        }
+    }
+}
+
+TEST_F(UiRenderTest, TheNullBackendLaysOutAndDrawsNoUi) {
+    Image& panel = Element("Panel", {960, 540}, {600, 400});
+    Label("Score 120", panel.transform(), 48);
+    render().SetBackend(CreateNullRenderBackend()); // the recorder goes with the old backend
+    recorder = nullptr;
+    const std::uint64_t walks = ui().treeWalks();
+    tw.Step(3);
+    EXPECT_EQ(ui().quadCount(), 0);
+    EXPECT_EQ(ui().textLayouts(), 0);
+    EXPECT_EQ(ui().treeWalks(), walks);
+    EXPECT_EQ(ui().atlas(), nullptr) << "not even the atlas is made";
+}
+
 } // namespace
 } // namespace hp
