@@ -96,6 +96,9 @@ constexpr FigureMapping kMappings[] = {
     {"ms_per_load", "load_game_ms", 1e3, "ms"},
     {"player_idle_ns_per_frame", "player_idle_frame", 1e9, "ns"},
     {"player_idle_allocs_per_frame", "player_idle_allocations_per_frame", 1.0, "count"},
+    {"day_headless_s_level_", nullptr, 1.0, "s", true},
+    {"allocations_per_frame_level_10_", nullptr, 1.0, "count", true},
+    {"ui_frame_us", nullptr, 1e6, "us"},
 };
 
 /// Keeps the figures of each run for the summary lines. With repetitions only the median counts.

@@ -1,8 +1,10 @@
 // The player's idle frame: the state machine's per-frame work (the nearest of 40 targets, the attack and
 // the dismember buttons commanded, four buttons listening), 10,000 frames in a row, and how many heap
 // allocations that frame makes. The program's operator new counts every allocation; only the ones made
-// inside the measured frames are reported.
+// inside the measured frames are reported (Allocations.h).
 // Counters read by FrameBench's FigureReporter: player_idle_ns_per_frame, player_idle_allocs_per_frame.
+
+#include "Allocations.h"
 
 #include "platform/app/Log.h"
 #include "platform/content/Template.h"
@@ -15,32 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::size_t> gAllocations{0};
-} // namespace
-
-// --- counting allocations (this program only) ---
-// The replaced operator new takes its memory from malloc, so the replaced deletes give it back with free;
-// g++ cannot see that the two belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -48,7 +25,7 @@ constexpr int kFrames = 10000;
 constexpr int kTargets = 40;
 
 void BM_PlayerIdleFrames(benchmark::State& state) {
-    const std::size_t setUpStart = gAllocations.load(std::memory_order_relaxed);
+    const std::size_t setUpStart = bench::Allocations();
     hp::World world;
     hp::GameObject* player = hp::Template("Player").Instantiate(hp::Vector3(0.f), hp::math::Identity);
     hp::GameObject& canvas = world.CreateGameObject("Canvas");
@@ -77,13 +54,13 @@ void BM_PlayerIdleFrames(benchmark::State& state) {
 
     // Shown in the table, to see that the count works: setting the scene up allocates plenty.
     state.counters["set_up_allocations"] =
-        static_cast<double>(gAllocations.load(std::memory_order_relaxed) - setUpStart);
+        static_cast<double>(bench::Allocations() - setUpStart);
 
     std::size_t allocations = 0;
     for (auto _ : state) {
-        const std::size_t before = gAllocations.load(std::memory_order_relaxed);
+        const std::size_t before = bench::Allocations();
         for (int f = 0; f < kFrames; ++f) controller->Update();
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::Allocations() - before;
         benchmark::DoNotOptimize(controller->Target());
     }
     const double frames = static_cast<double>(state.iterations()) * kFrames;
