@@ -2,7 +2,8 @@
 // and the level scene loaded, the level started, and 129,875 frames of 1/60 s (7:00 to 19:00 of the
 // level's clock) with nobody at the controls, on the null backend of headless runs. One run per level;
 // the figure is the wall-clock time of the whole day, loading included. Level 10's day also counts the
-// heap allocations of every frame after the first second (Allocations.h): the median and the worst frame.
+// heap allocations of every frame of steady play, from 10 s on (Allocations.h): the median, the mean and
+// the worst frame.
 // Counters read by FrameBench's FigureReporter: day_headless_s_level_N, allocations_per_frame_level_10_*.
 
 #include "Allocations.h"
@@ -30,7 +31,8 @@ namespace {
 constexpr long kDayFrames = 129875;
 constexpr float kFrame = 1.f / 60.f;
 constexpr int kLevelScene = 2;
-constexpr long kSettledFrame = 60; ///< allocations are counted from here on: the level has loaded
+/// Allocations are counted from here on (10 s): the level started 2 s in, and its people are under way.
+constexpr long kSettledFrame = 600;
 
 void BM_HeadlessDay(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0)); // 0 to 9, as --level takes it
@@ -70,9 +72,12 @@ void BM_HeadlessDay(benchmark::State& state) {
     hp::GameData::Reset();
     state.counters["day_headless_s_level_" + std::to_string(level + 1)] = seconds;
     if (!perFrame.empty()) {
+        double total = 0.0;
+        for (std::uint32_t n : perFrame) total += n;
         std::sort(perFrame.begin(), perFrame.end());
         state.counters["allocations_per_frame_level_10_median"] = perFrame[perFrame.size() / 2];
         state.counters["allocations_per_frame_level_10_max"] = perFrame.back();
+        state.counters["allocations_per_frame_level_10_mean"] = total / static_cast<double>(perFrame.size());
     }
 }
 BENCHMARK(BM_HeadlessDay)->Arg(0)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

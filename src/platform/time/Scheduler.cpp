@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <string>
 
 namespace hp {
@@ -31,6 +32,50 @@ struct Scheduler::Delayed {
     float repeatRate = -1.f;
     bool cancelled = false;
 };
+
+// --- coroutine frames ---
+
+namespace {
+constexpr std::size_t kFrameGrain = 64; ///< frame sizes are rounded up to this, bytes
+struct FreeFrameNode {
+    FreeFrameNode* next;
+};
+thread_local FreeFrameNode* freeFrames[detail::kLargestPooledFrame / kFrameGrain] = {};
+thread_local std::size_t pooledFrames = 0;
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+} // namespace
+
+// Under AddressSanitizer every frame is the heap's, so that a frame used after its task ended is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+void* detail::AllocateFrame(std::size_t size) {
+    if (!kPoolFrames || size == 0 || size > kLargestPooledFrame) return ::operator new(size);
+    FreeFrameNode*& list = freeFrames[FrameClass(size)];
+    if (FreeFrameNode* node = list) {
+        list = node->next;
+        --pooledFrames;
+        return node;
+    }
+    return ::operator new((FrameClass(size) + 1) * kFrameGrain);
+}
+
+void detail::FreeFrame(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    if (!kPoolFrames || size == 0 || size > kLargestPooledFrame) {
+        ::operator delete(frame);
+        return;
+    }
+    // Kept for the next task of the size; the memory stays the pool's.
+    FreeFrameNode*& list = freeFrames[FrameClass(size)];
+    list = new (frame) FreeFrameNode{list};
+    ++pooledFrames;
+}
+
+std::size_t detail::PooledFrames() { return pooledFrames; }
 
 // --- awaiting ---
 
@@ -62,7 +107,14 @@ Scheduler::~Scheduler() { Clear(); }
 
 Coroutine Scheduler::Start(Component& owner, Task task) {
     if (!task.valid() || task.done()) return {};
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry;
+    if (spare_.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(spare_.back());
+        spare_.pop_back();
+        *entry = Entry{}; // holds no task and no condition: Compact let them go
+    }
     entry->run.id = nextId_++;
     entry->root = std::move(task);
     entry->root.handle().promise().run = &entry->run;
@@ -166,8 +218,34 @@ void Scheduler::RunEndOfFrame(const Clock& clock) {
 
 void Scheduler::Compact() {
     if (depth_ > 0) return;
-    std::erase_if(entries_, [](const auto& e) { return e->stopped && !e->running; });
-    std::erase_if(delayed_, [](const auto& d) { return d->cancelled; });
+    // Finished entries are kept for the next Start and Invoke, so that a steady frame allocates nothing.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::unique_ptr<Entry>& e = entries_[i];
+        if (e->stopped && !e->running) {
+            e->root = Task();
+            e->run.until = nullptr;
+            spare_.push_back(std::move(e));
+        } else if (kept != i) {
+            entries_[kept++] = std::move(e);
+        } else {
+            ++kept;
+        }
+    }
+    entries_.resize(kept);
+    kept = 0;
+    for (std::size_t i = 0; i < delayed_.size(); ++i) {
+        std::unique_ptr<Delayed>& d = delayed_[i];
+        if (d->cancelled) {
+            d->owner = nullptr;
+            spareDelayed_.push_back(std::move(d));
+        } else if (kept != i) {
+            delayed_[kept++] = std::move(d);
+        } else {
+            ++kept;
+        }
+    }
+    delayed_.resize(kept);
 }
 
 void Scheduler::Clear() {
@@ -175,6 +253,8 @@ void Scheduler::Clear() {
     for (auto& e : entries_) e->root = Task();
     entries_.clear();
     delayed_.clear();
+    spare_.clear();
+    spareDelayed_.clear();
 }
 
 // --- delayed calls ---
@@ -187,7 +267,14 @@ void Scheduler::Invoke(Component& owner, std::string_view method, float delay, f
                      " couldn't be called.");
         return;
     }
-    auto d = std::make_unique<Delayed>();
+    std::unique_ptr<Delayed> d;
+    if (spareDelayed_.empty()) {
+        d = std::make_unique<Delayed>();
+    } else {
+        d = std::move(spareDelayed_.back());
+        spareDelayed_.pop_back();
+        *d = Delayed{};
+    }
     d->owner = &owner;
     d->ownerRaw = &owner;
     d->method = info;

@@ -53,6 +53,8 @@ private:
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::unique_ptr<Delayed>> delayed_;
+    std::vector<std::unique_ptr<Entry>> spare_; ///< finished entries, reused by Start
+    std::vector<std::unique_ptr<Delayed>> spareDelayed_; ///< cancelled or done calls, reused by Invoke
     std::uint64_t nextId_ = 1;
     std::uint64_t pass_ = 0;
     int depth_ = 0; ///< > 0 while tasks are being resumed; removal then only marks

@@ -13,6 +13,7 @@
 // it finishes. A task that is not started does nothing.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -22,6 +23,15 @@ namespace hp {
 namespace detail {
 
 enum class WaitKind : std::uint8_t { None, NextFrame, EndOfFrame, Seconds, Realtime, Until };
+
+/// Memory for coroutine frames, from free lists by size: a task started every frame (a turn towards what
+/// a character looks at) takes the frame the last one gave back, so a steady frame allocates nothing.
+/// Frames larger than kLargestPooledFrame bytes come from the heap. The lists belong to the thread.
+inline constexpr std::size_t kLargestPooledFrame = 2048;
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+/// Frames given back and waiting in this thread's lists (for tests).
+std::size_t PooledFrames();
 
 /// One started task: the chain of coroutines it is running and what it waits for.
 struct TaskRun {
@@ -40,6 +50,8 @@ class Task {
 public:
     struct promise_type {
         promise_type() {} // user-declared: keeps g++ from aggregate-initialising it from arguments
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {

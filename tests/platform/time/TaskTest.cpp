@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
         journal.push_back("after deactivate"); // the task still finishes its current step
         co_await Wait::NextFrame();
         journal.push_back("never");
+    }
+
+    Task Turn() {
+        co_await Wait::NextFrame(); // one step of a turn, as a look-at turn restarted every frame
+        ++ticks;
     }
 
     void Ring() { journal.push_back("Ring@" + std::to_string(Time::frameCount())); }
@@ -153,6 +159,28 @@ TEST_F(TaskTest, DestroyEndsTasksAndFreesTheirFrames) {
     host.StartCoroutine(host.Outer());
     tw.world.Destroy(go);
     tw.Step(3);
+    EXPECT_EQ(tw.world.scheduler().runningTasks(), 0u);
+}
+
+TEST_F(TaskTest, ATaskStartedEveryFrameTakesTheFrameTheLastOneGaveBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer every coroutine frame is the heap's";
+#endif
+    std::set<void*> frames;
+    for (int frame = 0; frame < 100; ++frame) {
+        const std::size_t pooled = detail::PooledFrames();
+        Task turn = host.Turn();
+        if (frame > 0) {
+            EXPECT_EQ(detail::PooledFrames(), pooled - 1) << "taken from the pool, frame " << frame;
+        }
+        frames.insert(turn.handle().address());
+        host.StartCoroutine(std::move(turn));
+        host.StartCoroutine(host.WaitSeconds(0.01f, "other")); // another size of frame between them
+        tw.Step();
+    }
+    EXPECT_EQ(host.ticks, 100) << "every turn ran its step";
+    EXPECT_EQ(host.journal.size(), 100u);
+    EXPECT_LE(frames.size(), 2u) << "a turn's frame serves the turns after it";
     EXPECT_EQ(tw.world.scheduler().runningTasks(), 0u);
 }
 
