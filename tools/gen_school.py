@@ -14,6 +14,7 @@ Run it again after changing the layout; the scene file is what the game loads.
 """
 import json
 import os
+from collections import namedtuple
 
 from scene_blocks import (
     Blocks, FULL, action_button_holder, action_buttons, area, cutting_tool, joystick, marker,
@@ -21,6 +22,53 @@ from scene_blocks import (
 )
 
 DOOR = 1.8
+
+# --- the ten days ------------------------------------------------------------------------------------
+# Each day brings one thing the days before did not have, and later days combine them. Every day keeps all
+# three disposals possible: the tools and the dumpster, the acid and the sewer, the spade and the ground
+# hole are on every day's map; the day's own column says which of them it puts at hand. content/README.md
+# shows this table (the generator writes it there).
+
+Day = namedtuple("Day", "new targets students staff weapons at_hand locks watch speed")
+PROGRESSION = [
+    Day("one target; the knife, the tools and the dumpster", 1, 8, "1 teacher",
+        "knife", "tools by the gym, the dumpster", "-", "-", 20),
+    Day("the acid and the sewer", 1, 9, "2 teachers",
+        "knife", "acid by the benches, the sewer", "-", "-", 20),
+    Day("the spade and the ground hole; two targets", 2, 10, "2 teachers",
+        "knife", "spade in the garden, the hole beside it", "-", "-", 20),
+    Day("the maid (corridor rounds); meetings and the clubs that gather where they stand", 2, 11,
+        "2 teachers, the maid", "knife", "tools, acid", "-", "-", 20),
+    Day("surveillance cameras over the yard, and their switch (15 s off)", 2, 12, "2 teachers, the maid",
+        "knife", "acid, spade", "-", "2 cameras", 20),
+    Day("Senpai, and the rival whose hearts show beside him", 2, 12, "3 teachers, the maid",
+        "knife", "tools, spade", "-", "-", 20),
+    Day("traps and decoys", 3, 13, "3 teachers, the maid",
+        "knife", "tools, acid", "-", "traps, a decoy", 20),
+    Day("the baseball bat and the hammer (no knife)", 3, 14, "3 teachers, the maid",
+        "bat, hammer", "acid, spade", "-", "2 cameras", 20),
+    Day("locked rooms whose keys lie elsewhere; the principal's office and round", 3, 15,
+        "3 teachers, the principal, the maid", "knife, hammer", "spade, acid behind locks",
+        "storeroom, computer club", "-", 18),
+    Day("early leavers and random groups; up to four targets; everything together", 4, 18,
+        "3 teachers, the principal, the maid", "knife, bat, hammer", "all three",
+        "library, storeroom at random", "3 cameras, traps, a decoy", 18),
+]
+COLUMNS = [("Day", None), ("New today", "new"), ("Targets", "targets"), ("Students", "students"),
+           ("Staff", "staff"), ("Weapons", "weapons"), ("At hand", "at_hand"), ("Locked", "locks"),
+           ("Watch and tricks", "watch"), ("Clock speed", "speed")]
+
+
+def progression_table():
+    """The table as Markdown, one row per day."""
+    rows = ["| " + " | ".join(title for title, _ in COLUMNS) + " |",
+            "|" + "---|" * len(COLUMNS)]
+    for i, day in enumerate(PROGRESSION):
+        rows.append("| " + " | ".join(str(i + 1) if key is None else str(getattr(day, key))
+                                      for _, key in COLUMNS) + " |")
+    return "\n".join(rows) + "\n"
+
+
 
 # --- building blocks ---------------------------------------------------------------------------------
 
@@ -471,3 +519,14 @@ with open(out, "w") as f:
     json.dump({"objects": objects}, f, indent=1, ensure_ascii=False)
     f.write("\n")
 print("wrote", os.path.normpath(out))
+
+# The progression table in content/README.md, between its two marker lines.
+readme = os.path.join(here, "..", "content", "README.md")
+with open(readme) as f:
+    text = f.read()
+begin, end = "<!-- days:begin -->\n", "<!-- days:end -->"
+head, rest = text.split(begin, 1)
+_, tail = rest.split(end, 1)
+with open(readme, "w") as f:
+    f.write(head + begin + progression_table() + end + tail)
+print("wrote", os.path.normpath(readme))
