@@ -77,7 +77,7 @@ public:
     ~RenderTexture() override;
     bool isRenderTexture() const override { return true; }
 
-    /// Draws into it so far (null backend included), for tests and figures.
+    /// Draws into it so far (counting backend included), for tests and figures.
     int framesDrawn() const { return framesDrawn_; }
     void CountFrame() { ++framesDrawn_; }
 

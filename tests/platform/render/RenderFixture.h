@@ -1,6 +1,7 @@
 #pragma once
-// A world with the null backend (the real one headless runs use), a main camera and helpers to place
-// boxes; plus a backend that also remembers what it was asked to draw, in order.
+// A world whose frames are drawn by a backend that keeps the counting backend's books and also remembers
+// what it was asked to draw, in order (the null backend of headless runs draws no frame at all), a main
+// camera and helpers to place boxes.
 
 #include "platform/object/Transform.h"
 #include "platform/render/Render.h"
@@ -14,7 +15,7 @@
 
 namespace hp::test {
 
-/// The null backend's books, and the draws in the order they came.
+/// The counting backend's books, and the draws in the order they came.
 class RecordingBackend final : public RenderBackend {
 public:
     std::string_view name() const override { return "recording"; }

@@ -1,4 +1,4 @@
-// The UI pass on the null backend: what it draws (read back from the screen-quad mesh the backend was
+// The UI pass on a recording backend: what it draws (read back from the screen-quad mesh the backend was
 // handed), in what order, in how many draw calls, and that a steady frame bakes and uploads nothing new.
 
 #include "RenderFixture.h"
