@@ -277,7 +277,6 @@ def refs(group):
 
 
 managers = {"name": "Managers", "children": [
-    {"name": "Clock", "components": [{"type": "TimeManager", "timeSpeed": 20}]},
     {"name": "StudentLocations", "components": [dict({"type": "StudentLocationsManager"}, **{
         field: refs(group) for field, group in [
             ("femaleToiletCabins", "femaleToiletCabins"), ("femaleToiletSinks", "femaleToiletSinks"),
@@ -347,8 +346,77 @@ def teacher(name, route, lessons, gender, position):
                             "schedule": [{"schedule": s, "time": t} for s, t in day]}]}
 
 
+# --- what a day holds ------------------------------------------------------------------------------------
+# Everything of a day lives under its level object, so that none of it runs before the level manager
+# switches the day on: its clock, its people, its props (weapons, tools, disposal sites), its doors and
+# keys, and the managers of its doors. The school, the markers and their registries, the pools, the HUD
+# and the player are shared by all days.
+
+# Every room's door; the library's and the storeroom's may be locked (a day picks at random).
+LOCKABLE = {"Library": 0, "Storeroom": 1}
+
+
+def day_props(at):
+    """The day's pick-ups and disposal sites; `at` is the path of the day's Props."""
+    return {"name": "Props", "children": [
+        # Disposal sites: the bins by the cafeteria's yard door, the drain in the yard, the hole by the garden.
+        {"template": "Dumpster", "name": "Dumpster",
+         "transform": {"position": [16, 0, -3], "rotation": [0, 180, 0]}},
+        {"template": "Sewers", "name": "Sewers", "transform": {"position": [52, 0, -12]}},
+        {"template": "GroundHole", "name": "GroundHole", "transform": {"position": [4, 0, -14]}},
+        # The weapon on the art club's table, the tools in the gym's corner, acid in the kitchen: the day
+        # never needs a key. The spade is in the maid's storeroom, whose door may be locked (then key 1
+        # opens it).
+        {"template": "PickUps/WeaponPickUp", "name": "WeaponPickUp", "transform": {"position": [53, 0, 22.5]}},
+        cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", [44.5, 0, 1.2], "PickUpTools", at),
+        cutting_tool("PickUps/AcidPickUp", "AcidPickUp", [13, 0, 8.6], "PickUpAcid", at),
+        {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [57.5, 0, 5]}},
+    ]}
+
+
+def day_doors():
+    doors = {"name": "Doors", "children": []}
+    for rooms, z in ((NORTH, 14), (SOUTH, 10)):
+        for name, _, _, _, centre in rooms:
+            if name in LOCKABLE:
+                k = LOCKABLE[name]
+                doors["children"].append({"template": "Door", "name": f"Door_{name}_Open",
+                                          "transform": {"position": [centre, 0, z]}})
+                doors["children"].append({"template": "LockableDoor" if k == 0 else "LockableDoor_1",
+                                          "name": f"Door_{name}_Locked", "active": False,
+                                          "transform": {"position": [centre, 0, z]}})
+            else:
+                doors["children"].append({"template": "Door", "name": f"Door_{name}",
+                                          "transform": {"position": [centre, 0, z]}})
+    return doors
+
+
+def day_keys():
+    return {"name": "Keys", "children": [
+        {"template": "Key", "name": "Key_0", "active": False, "transform": {"position": [24, 0, -6]}},
+        # In the yard by the benches, where a player may take it unseen: not in a restricted room, not
+        # behind the storeroom door it opens.
+        {"template": "Key_1", "name": "Key_1", "active": False, "transform": {"position": [46, 0, -8.5]}},
+    ]}
+
+
+def day_managers(at):
+    """`at`: the day's path."""
+    return {"name": "Managers", "children": [
+        {"name": "Doors", "components": [{
+            "type": "RandomDoors",
+            "door_0_Open": {"ref": f"{at}/Doors/Door_Library_Open"},
+            "door_0_Close": {"ref": f"{at}/Doors/Door_Library_Locked"},
+            "key_0": {"ref": f"{at}/Keys/Key_0"},
+            "door_1_Open": {"ref": f"{at}/Doors/Door_Storeroom_Open"},
+            "door_1_Close": {"ref": f"{at}/Doors/Door_Storeroom_Locked"},
+            "key_1": {"ref": f"{at}/Keys/Key_1"}}, {"type": "KeysManager"}]},
+    ]}
+
+
 def level(index):
     """Level index 0..9: more students and more targets as the days go by."""
+    at = f"Levels/Level_{index + 1}"
     people = []
     students = 6 + index
     targets = 1 + index // 3
@@ -363,27 +431,12 @@ def level(index):
     if index >= 4:
         people.append({"template": "Maid", "name": "Maid", "transform": {"position": [56, 0, 4]},
                        "components": [{"type": "MaidBT", "_maidJob": f"Job_{1 + index % 3}"}]})
-    return {"name": f"Level_{index + 1}", "active": False, "children": people}
+    clock = {"name": "Clock", "components": [{"type": "TimeManager", "timeSpeed": PROGRESSION[index].speed}]}
+    return {"name": f"Level_{index + 1}", "active": False, "children": [
+        clock, day_managers(at), day_props(f"{at}/Props"), day_doors(), day_keys()] + people}
 
 
 levels = {"name": "Levels", "children": [level(i) for i in range(10)]}
-
-# --- evidence, pick-ups and doors ------------------------------------------------------------------------
-
-
-
-props = {"name": "Props", "children": [
-    # Disposal sites: the bins by the cafeteria's yard door, the drain in the yard, the hole by the garden.
-    {"template": "Dumpster", "name": "Dumpster", "transform": {"position": [16, 0, -3], "rotation": [0, 180, 0]}},
-    {"template": "Sewers", "name": "Sewers", "transform": {"position": [52, 0, -12]}},
-    {"template": "GroundHole", "name": "GroundHole", "transform": {"position": [4, 0, -14]}},
-    # The weapon on the art club's table, the tools in the gym's corner, acid in the kitchen: the day never
-    # needs a key. The spade is in the maid's storeroom, whose door may be locked (then key 1 opens it).
-    {"template": "PickUps/WeaponPickUp", "name": "WeaponPickUp", "transform": {"position": [53, 0, 22.5]}},
-    cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", [44.5, 0, 1.2], "PickUpTools"),
-    cutting_tool("PickUps/AcidPickUp", "AcidPickUp", [13, 0, 8.6], "PickUpAcid"),
-    {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [57.5, 0, 5]}},
-]}
 
 
 def lesson_seat(room):
@@ -400,35 +453,9 @@ def lesson_seat(room):
                     {"target": {"ref": f"Props/{name}"}, "method": "CallPassClassesPanel"}]}]}]}
 
 
-props["children"] += [lesson_seat(1), lesson_seat(2)]
-# Every room's door; the library's and the storeroom's may be locked (a level picks two at random).
-LOCKABLE = {"Library": 0, "Storeroom": 1}
-doors = {"name": "Doors", "children": []}
-for rooms, z in ((NORTH, 14), (SOUTH, 10)):
-    for name, _, _, _, centre in rooms:
-        if name in LOCKABLE:
-            k = LOCKABLE[name]
-            doors["children"].append({"template": "Door", "name": f"Door_{name}_Open",
-                                      "transform": {"position": [centre, 0, z]}})
-            doors["children"].append({"template": "LockableDoor" if k == 0 else "LockableDoor_1",
-                                      "name": f"Door_{name}_Locked", "active": False,
-                                      "transform": {"position": [centre, 0, z]}})
-        else:
-            doors["children"].append({"template": "Door", "name": f"Door_{name}",
-                                      "transform": {"position": [centre, 0, z]}})
-keys = {"name": "Keys", "children": [
-    {"template": "Key", "name": "Key_0", "active": False, "transform": {"position": [24, 0, -6]}},
-    # In the yard by the benches, where a player may take it unseen: not in a restricted room, not behind
-    # the storeroom door it opens.
-    {"template": "Key_1", "name": "Key_1", "active": False, "transform": {"position": [46, 0, -8.5]}},
-]}
+# The school's own props, the same every day: the player's seats in the two classrooms.
+props = {"name": "Props", "children": [lesson_seat(1), lesson_seat(2)]}
 managers["children"] += [
-    {"name": "Doors", "components": [{
-        "type": "RandomDoors",
-        "door_0_Open": {"ref": "Doors/Door_Library_Open"}, "door_0_Close": {"ref": "Doors/Door_Library_Locked"},
-        "key_0": {"ref": "Keys/Key_0"},
-        "door_1_Open": {"ref": "Doors/Door_Storeroom_Open"}, "door_1_Close": {"ref": "Doors/Door_Storeroom_Locked"},
-        "key_1": {"ref": "Keys/Key_1"}}, {"type": "KeysManager"}]},
     {"template": "EvidencePools"},
     {"name": "Pools", "components": [
         {"type": "BroomPool", "broom": "Broom", "poolSize": 8},
@@ -494,8 +521,6 @@ objects = [
     markers,
     managers,
     props,
-    doors,
-    keys,
     {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light", "intensity": 1.1}]},
     {"template": "AudioManager"},
     {"template": "Player", "name": "Player", "transform": {"position": [30, 0, -16], "rotation": [0, 0, 0]},

@@ -75,13 +75,13 @@ def rect(anchor, pos, size, pivot=None):
     return r
 
 
-def cutting_tool(template, name, position, pick_up):
-    """A pick-up of the tools or the acid under "Props". Every carry switches the dismember button off and
-    nothing else switches it on again; taking a cutting tool does, so that a second body can be cut up
-    after the first one's bags were carried."""
+def cutting_tool(template, name, position, pick_up, props="Props"):
+    """A pick-up of the tools or the acid under `props` (its path from the scene's root). Every carry
+    switches the dismember button off and nothing else switches it on again; taking a cutting tool does,
+    so that a second body can be cut up after the first one's bags were carried."""
     return {"template": template, "name": name, "transform": {"position": position}, "components": [
         {"type": "ActionTrigger", "onActionFinished": [
-            {"target": {"ref": f"Props/{name}"}, "method": pick_up},
+            {"target": {"ref": f"{props}/{name}"}, "method": pick_up},
             {"target": {"ref": "HUD/Buttons/DismemberBodyButton"}, "method": "EnableButton", "arg": True}]}]}
 
 

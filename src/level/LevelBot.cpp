@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/TimeManager.h"
+#include "evidence/DisposalSites.h"
 #include "evidence/PickUpBodyBag.h"
 #include "npc/Character.h"
 #include "perception/EnemyVision.h"
@@ -18,6 +19,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Widgets.h"
 #include "player/ActionButtons.h"
+#include "player/PickUpWeaponEvent.h"
 #include "player/PlayerController.h"
 
 #include <DetourNavMesh.h>
@@ -181,9 +183,10 @@ bool LevelBot::FindLevel() {
     if (!level) return false;
     level_ = level;
     player_ = world().FindObjectOfType<PlayerController>();
-    weaponPoint_ = world().Find("Props/WeaponPickUp");
-    toolsPoint_ = world().Find("Props/ToolsPickUp");
-    dumpster_ = world().Find("Props/Dumpster");
+    // The day's own pick-ups and sites lie under its level object, whatever their names.
+    if (const auto* weapon = level->GetComponentInChildren<PickUpWeaponEvent>()) weaponPoint_ = &weapon->gameObject();
+    if (const auto* tools = level->GetComponentInChildren<GetTools>()) toolsPoint_ = &tools->gameObject();
+    if (const auto* bins = level->GetComponentInChildren<DumpsterController>()) dumpster_ = &bins->gameObject();
     // The action button's face is hidden while nothing is offered, so it is found through its component.
     if (GameObject* holder = world().Find("HUD/ActionButtonHolder"))
         if (ActionButton* action = holder->GetComponentInChildren<ActionButton>(true))
@@ -193,8 +196,8 @@ bool LevelBot::FindLevel() {
     if (DismemberBodyButton* dismember = DismemberBodyButton::Instance())
         dismemberPress_ = dismember->gameObject().GetComponentInChildren<Button>(true);
     std::string missing;
-    for (const auto& [found, what] : {std::pair{bool(player_), "the player"}, {bool(weaponPoint_), "Props/WeaponPickUp"},
-                                      {bool(toolsPoint_), "Props/ToolsPickUp"}, {bool(dumpster_), "Props/Dumpster"},
+    for (const auto& [found, what] : {std::pair{bool(player_), "the player"}, {bool(weaponPoint_), "a weapon"},
+                                      {bool(toolsPoint_), "the tools"}, {bool(dumpster_), "a dumpster"},
                                       {bool(actionPress_), "the action button"}, {bool(attackPress_), "the attack button"},
                                       {bool(dismemberPress_), "the dismember button"}})
         if (!found) missing += std::string(missing.empty() ? "" : ", ") + what;

@@ -3,9 +3,9 @@
 // walks with the movement axes along navigation-mesh paths, presses the on-screen action button at the
 // pick-up points, the bags and the dumpster, and the attack and dismember buttons. Its plan for a day:
 //
-//   1. fetch the weapon at Props/WeaponPickUp and the tools at Props/ToolsPickUp;
+//   1. fetch the day's weapon and its tools (the first of each under the day's level object);
 //   2. shadow the target a few metres behind and strike when nobody can see the spot or hear the blow;
-//   3. cut the body up with the tools, carry the two bags one by one to the dumpster and use it;
+//   3. cut the body up with the tools, carry the two bags one by one to the day's dumpster and use it;
 //   4. wait for the victory panel.
 //
 // It is a component on an object of its own in the level scene (the tests and `hallpass --bot level`

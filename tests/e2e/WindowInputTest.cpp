@@ -88,11 +88,17 @@ protected:
         auto& objects = level.at("objects");
         nlohmann::json* props = nullptr;
         nlohmann::json* player = nullptr;
-        for (auto& o : objects) {
-            if (o.value("name", "") == "Props") props = &o;
-            if (o.value("name", "") == "Player") player = &o;
-        }
-        ASSERT_TRUE(props && player) << "the level scene has no Props or no Player at its root";
+        const auto named = [](nlohmann::json& list, const char* name) -> nlohmann::json* {
+            for (auto& o : list)
+                if (o.value("name", "") == name) return &o;
+            return nullptr;
+        };
+        player = named(objects, "Player");
+        // The first day's props lie under its level object.
+        if (nlohmann::json* levels = named(objects, "Levels"))
+            if (nlohmann::json* day = named(levels->at("children"), "Level_1"))
+                props = named(day->at("children"), "Props");
+        ASSERT_TRUE(props && player) << "the level scene has no Levels/Level_1/Props or no Player at its root";
         auto& children = props->at("children");
         for (auto it = children.begin(); it != children.end(); ++it) {
             if (it->value("name", "") != "WeaponPickUp") continue;
@@ -103,7 +109,7 @@ protected:
             std::ofstream(scene, std::ios::binary | std::ios::trunc) << level.dump();
             return;
         }
-        FAIL() << "the level scene has no Props/WeaponPickUp";
+        FAIL() << "the level scene has no Levels/Level_1/Props/WeaponPickUp";
     }
 
     /// Starts the game on the copied content; its output goes to `log`.

@@ -133,10 +133,11 @@ public:
 TEST_F(LevelSceneEvidenceTest, ASecondBodyIsCutUpAfterTheFirstWasCarriedPutDownCutUpAndThrownAway) {
     StartWithTheTargetsAlone();
     if (HasFatalFailure()) return;
-    GameObject* tools = tw.world.Find("Props/ToolsPickUp");
-    GameObject* acid = tw.world.Find("Props/AcidPickUp");
-    GameObject* dumpster = tw.world.Find("Props/Dumpster");
-    GameObject* sewer = tw.world.Find("Props/Sewers");
+    const std::string props = "Levels/Level_" + std::to_string(kTwoTargets + 1) + "/Props/";
+    GameObject* tools = tw.world.Find(props + "ToolsPickUp");
+    GameObject* acid = tw.world.Find(props + "AcidPickUp");
+    GameObject* dumpster = tw.world.Find(props + "Dumpster");
+    GameObject* sewer = tw.world.Find(props + "Sewers");
     ASSERT_TRUE(tools && acid && dumpster && sewer);
 
     WalkTo(SpotOf(*tools));

@@ -142,12 +142,22 @@ struct School {
         if (GameObject* markers = tw.world.Find("Markers")) Leaves(markers->transform(), out);
         return out;
     }
-    /// The props and keys a player walks to: the pick-ups, the disposal sites, both keys.
-    std::vector<Transform*> PlayersThings() const {
+    /// What a player walks to on a day: the school's props (the lesson seats) and the day's own, its
+    /// pick-ups, disposal sites, switches and keys.
+    std::vector<Transform*> PlayersThings(GameObject& level) const {
         std::vector<Transform*> out;
+        if (GameObject* g = tw.world.Find("Props"))
+            for (Transform* child : g->transform().children()) out.push_back(child);
         for (const char* group : {"Props", "Keys"})
-            if (GameObject* g = tw.world.Find(group))
-                for (Transform* child : g->transform().children()) out.push_back(child);
+            if (Transform* g = level.transform().Find(group))
+                for (Transform* child : g->children()) out.push_back(child);
+        return out;
+    }
+    /// The day's keys.
+    static std::vector<Transform*> Keys(GameObject& level) {
+        std::vector<Transform*> out;
+        if (Transform* g = level.transform().Find("Keys"))
+            for (Transform* child : g->children()) out.push_back(child);
         return out;
     }
 
@@ -282,11 +292,11 @@ TEST_F(ShippedLevelsTest, EveryPlaceStandsOnTheFloorClearOfSolidColliders) {
     // Markers, keys and starts: the spot itself. Solid colliders stop the player's controller short of a
     // spot inside one; triggers do not count.
     std::vector<Transform*> spots = school->Markers();
-    if (GameObject* keys = school->tw.world.Find("Keys"))
-        for (Transform* key : keys->transform().children()) spots.push_back(key);
     spots.push_back(&school->Player()->transform());
-    for (GameObject* level : school->Levels())
+    for (GameObject* level : school->Levels()) {
+        for (Transform* key : School::Keys(*level)) spots.push_back(key);
         for (Character* c : level->GetComponentsInChildren<Character>(true)) spots.push_back(&c->transform());
+    }
     ASSERT_GT(spots.size(), 100u);
     for (Transform* spot : spots) {
         const Vector3 p = spot->position();
@@ -297,7 +307,10 @@ TEST_F(ShippedLevelsTest, EveryPlaceStandsOnTheFloorClearOfSolidColliders) {
                 ADD_FAILURE() << PathOf(*spot) << " at " << At(p) << " stands inside " << PathOf(hit->transform());
     }
     // Props: the floor inside their action trigger's volume, where the player uses them.
-    for (Transform* prop : school->PlayersThings()) {
+    std::vector<Transform*> props;
+    for (GameObject* level : school->Levels())
+        for (Transform* prop : school->PlayersThings(*level)) props.push_back(prop);
+    for (Transform* prop : props) {
         const Place place = PropPlace(*prop);
         EXPECT_GE(school->CellAt(place.at, place.reach), 0)
             << place.path << ": no walkable floor within " << place.reach << " m of " << At(place.at)
@@ -307,10 +320,11 @@ TEST_F(ShippedLevelsTest, EveryPlaceStandsOnTheFloorClearOfSolidColliders) {
 
 TEST_F(ShippedLevelsTest, KeysLieOutsideTheRestrictedRooms) {
     const int restricted = 1 << NavMesh::GetAreaFromName("RestrictedArea");
-    GameObject* keys = school->tw.world.Find("Keys");
-    ASSERT_NE(keys, nullptr);
-    ASSERT_FALSE(keys->transform().children().empty());
-    for (Transform* key : keys->transform().children()) {
+    std::vector<Transform*> keys;
+    for (GameObject* level : school->Levels())
+        for (Transform* key : School::Keys(*level)) keys.push_back(key);
+    ASSERT_FALSE(keys.empty());
+    for (Transform* key : keys) {
         NavMeshHit hit;
         ASSERT_TRUE(NavMesh::SamplePosition(key->position(), hit, 1.f, NavMesh::AllAreas)) << PathOf(*key);
         EXPECT_EQ(hit.mask & restricted, 0) << PathOf(*key) << " at " << At(key->position())
@@ -318,89 +332,111 @@ TEST_F(ShippedLevelsTest, KeysLieOutsideTheRestrictedRooms) {
     }
 }
 
-/// A lockable door of the day: the shut object, its key and the floor it closes.
+/// A lockable door of the day: the shut object, its key, the floor it closes, and whether the day locks it
+/// at random (on about half the days) or always.
 struct Lock {
     GameObject* door = nullptr;
     GameObject* key = nullptr;
+    bool atRandom = false;
     std::vector<std::size_t> doorway;
 };
 
-TEST_F(ShippedLevelsTest, EveryPlaceIsReachedFromEveryStartThroughDoorsThatAreOpenOrWhoseKeyTheDayHolds) {
-    const RandomDoors* doors = school->tw.world.FindObjectOfType<RandomDoors>();
-    ASSERT_NE(doors, nullptr);
-    std::vector<Lock> locks = {{doors->door_0_Close.get(), doors->key_0.get(), {}},
-                               {doors->door_1_Close.get(), doors->key_1.get(), {}}};
-    for (Lock& lock : locks) {
-        ASSERT_NE(lock.door, nullptr);
-        ASSERT_NE(lock.key, nullptr) << lock.door->name << " has no key";
-        lock.doorway = school->Doorway(lock.door->transform());
-        // No floor in the doorway: nothing passes that door, locked or not (the reach below says what).
-        EXPECT_FALSE(lock.doorway.empty()) << lock.door->name << " at " << At(lock.door->transform().position())
-                                           << " stands in no walkable doorway";
+/// The day's locks: the two of its random doors, and every locked door it shuts from the start; a door
+/// with lock index i is opened by the day's Keys/Key_i.
+std::vector<Lock> LocksOf(GameObject& level) {
+    std::vector<Lock> out;
+    std::set<const GameObject*> random;
+    if (const RandomDoors* doors = level.GetComponentInChildren<RandomDoors>(true)) {
+        out.push_back({doors->door_0_Close.get(), doors->key_0.get(), true, {}});
+        out.push_back({doors->door_1_Close.get(), doors->key_1.get(), true, {}});
+        random = {doors->door_0_Close.get(), doors->door_1_Close.get()};
     }
-    std::vector<Place> places;
-    for (Transform* marker : school->Markers()) places.push_back(MarkerPlace(*marker));
-    for (Transform* prop : school->PlayersThings()) places.push_back(PropPlace(*prop));
-    std::vector<long> cells;
-    for (const Place& place : places) cells.push_back(school->CellAt(place.at, place.reach));
-    struct Start {
-        std::string day, who;
-        Vector3 at;
-        long cell;
-    };
-    std::vector<Start> starts;
-    for (GameObject* level : school->Levels()) {
-        const Vector3 player = school->Player()->transform().position();
-        starts.push_back({level->name, "the player", player, school->CellAt(player, kOnMeshSideways)});
-        for (Character* c : level->GetComponentsInChildren<Character>(true))
-            starts.push_back({level->name, c->gameObject().name, c->transform().position(),
-                              school->CellAt(c->transform().position(), kOnMeshSideways)});
+    for (DoorLockerManager* lock : level.GetComponentsInChildren<DoorLockerManager>(true)) {
+        GameObject& door = lock->gameObject();
+        if (random.count(&door) || !door.activeSelf()) continue;
+        Transform* key = level.transform().Find("Keys/Key_" + std::to_string(lock->doorIndex));
+        out.push_back({&door, key ? &key->gameObject() : nullptr, false, {}});
     }
-    ASSERT_GE(starts.front().cell, 0) << "the player starts off the floor";
+    return out;
+}
 
-    // Each door is locked on about half the days, independently of the other: every combination.
-    for (int locked = 0; locked < 4; ++locked) {
-        std::vector<const Lock*> shut;
-        std::string which;
+TEST_F(ShippedLevelsTest, EveryPlaceIsReachedFromEveryStartThroughDoorsThatAreOpenOrWhoseKeyTheDayHolds) {
+    for (GameObject* level : school->Levels()) {
+        std::vector<Lock> locks = LocksOf(*level);
+        for (Lock& lock : locks) {
+            ASSERT_NE(lock.door, nullptr) << level->name << " names a lock without its door";
+            ASSERT_NE(lock.key, nullptr) << level->name << ": " << lock.door->name << " has no key";
+            lock.doorway = school->Doorway(lock.door->transform());
+            // No floor in the doorway: nothing passes that door, locked or not (the reach below says what).
+            EXPECT_FALSE(lock.doorway.empty()) << level->name << ": " << lock.door->name << " at "
+                                               << At(lock.door->transform().position()) << " stands in no walkable doorway";
+        }
+        std::vector<Place> places;
+        for (Transform* marker : school->Markers()) places.push_back(MarkerPlace(*marker));
+        for (Transform* prop : school->PlayersThings(*level)) places.push_back(PropPlace(*prop));
+        std::vector<long> cells;
+        for (const Place& place : places) cells.push_back(school->CellAt(place.at, place.reach));
+        struct Start {
+            std::string who;
+            Vector3 at;
+            long cell;
+        };
+        std::vector<Start> starts;
+        const Vector3 player = school->Player()->transform().position();
+        starts.push_back({"the player", player, school->CellAt(player, kOnMeshSideways)});
+        for (Character* c : level->GetComponentsInChildren<Character>(true))
+            starts.push_back({c->gameObject().name, c->transform().position(),
+                              school->CellAt(c->transform().position(), kOnMeshSideways)});
+        ASSERT_GE(starts.front().cell, 0) << "the player starts off the floor";
+
+        // A random door is locked on about half the days, independently of the other: every combination.
+        std::vector<std::size_t> random;
         for (std::size_t i = 0; i < locks.size(); ++i)
-            if (locked & (1 << i)) {
+            if (locks[i].atRandom) random.push_back(i);
+        for (unsigned locked = 0; locked < (1u << random.size()); ++locked) {
+            std::vector<const Lock*> shut;
+            std::string which;
+            for (std::size_t i = 0; i < locks.size(); ++i) {
+                const auto r = std::find(random.begin(), random.end(), i);
+                if (r != random.end() && !(locked & (1u << (r - random.begin())))) continue;
                 shut.push_back(&locks[i]);
                 which += (which.empty() ? "" : " and ") + locks[i].door->name;
             }
-        if (which.empty()) which = "no door";
-        const auto closing = [&] {
-            std::set<std::size_t> closed;
-            for (const Lock* lock : shut) closed.insert(lock->doorway.begin(), lock->doorway.end());
-            return closed;
-        };
-        // A locked door opens once the player can fetch its key without passing it.
-        std::vector<int> regions = school->Regions(closing());
-        for (bool opened = true; opened;) {
-            opened = false;
-            const int player = regions[static_cast<std::size_t>(starts.front().cell)];
-            for (auto it = shut.begin(); it != shut.end(); ++it) {
-                const Place key = PropPlace((*it)->key->transform());
-                const long at = school->CellAt(key.at, key.reach);
-                if (at >= 0 && player >= 0 && regions[static_cast<std::size_t>(at)] == player) {
-                    shut.erase(it);
-                    regions = school->Regions(closing());
-                    opened = true;
-                    break;
+            if (which.empty()) which = "no door";
+            const auto closing = [&] {
+                std::set<std::size_t> closed;
+                for (const Lock* lock : shut) closed.insert(lock->doorway.begin(), lock->doorway.end());
+                return closed;
+            };
+            // A locked door opens once the player can fetch its key without passing it.
+            std::vector<int> regions = school->Regions(closing());
+            for (bool opened = true; opened;) {
+                opened = false;
+                const int from = regions[static_cast<std::size_t>(starts.front().cell)];
+                for (auto it = shut.begin(); it != shut.end(); ++it) {
+                    const Place key = PropPlace((*it)->key->transform());
+                    const long at = school->CellAt(key.at, key.reach);
+                    if (at >= 0 && from >= 0 && regions[static_cast<std::size_t>(at)] == from) {
+                        shut.erase(it);
+                        regions = school->Regions(closing());
+                        opened = true;
+                        break;
+                    }
                 }
             }
+            // One line per place, naming who cannot get there.
+            std::map<std::size_t, std::string> stranded;
+            for (const Start& start : starts) {
+                if (start.cell < 0) continue; // reported by the floor rule
+                const int from = regions[static_cast<std::size_t>(start.cell)];
+                for (std::size_t i = 0; i < places.size(); ++i)
+                    if (cells[i] >= 0 && (from < 0 || regions[static_cast<std::size_t>(cells[i])] != from))
+                        stranded[i] += " " + start.who + " " + At(start.at);
+            }
+            for (const auto& [where, who] : stranded)
+                ADD_FAILURE() << level->name << ", " << which << " locked: " << places[where].path << " at "
+                              << At(places[where].at) << " cannot be reached from:" << who;
         }
-        // One line per day and place, naming who cannot get there.
-        std::map<std::pair<std::string, std::size_t>, std::string> stranded;
-        for (const Start& start : starts) {
-            if (start.cell < 0) continue; // reported by the floor rule
-            const int from = regions[static_cast<std::size_t>(start.cell)];
-            for (std::size_t i = 0; i < places.size(); ++i)
-                if (cells[i] >= 0 && (from < 0 || regions[static_cast<std::size_t>(cells[i])] != from))
-                    stranded[{start.day, i}] += " " + start.who + " " + At(start.at);
-        }
-        for (const auto& [where, who] : stranded)
-            ADD_FAILURE() << where.first << ", " << which << " locked: " << places[where.second].path << " at "
-                          << At(places[where.second].at) << " cannot be reached from:" << who;
     }
 }
 
