@@ -100,7 +100,7 @@ struct Counts {
 constexpr Counts kExpected40{488120, 16000, 120, 40, 4000, 188878, 59165};
 constexpr Counts kExpected200{2440833, 80000, 833, 370, 20000, 957145, 304364};
 
-using Vec = std::array<float, 3>;
+using Vec = hp::Vector3;
 
 /// What a caster does: one ray's hit distance (or `length` when it hits nothing), and a fan of rays from one
 /// origin, each writing its distance the same way.
@@ -207,7 +207,8 @@ public:
     }
     float Cast(const Vec& o, const Vec& d, float length) const {
         double best = length;
-        const double x1 = o[0] + d[0] * static_cast<double>(length), z1 = o[2] + d[2] * static_cast<double>(length);
+        const double x1 = o[0] + d[0] * static_cast<double>(length),
+                     z1 = o[2] + d[2] * static_cast<double>(length);
         for (int cx = Cell(std::min<double>(o[0], x1)); cx <= Cell(std::max<double>(o[0], x1)); ++cx)
             for (int cz = Cell(std::min<double>(o[2], z1)); cz <= Cell(std::max<double>(o[2], z1)); ++cz)
                 for (int i : cells_[cx * kCells + cz])
@@ -217,7 +218,9 @@ public:
 
 private:
     static constexpr int kCells = 12; // 10 m rooms, one more on each side
-    static int Cell(double v) { return std::clamp(static_cast<int>(std::floor(v / 10.0)) + 1, 0, kCells - 1); }
+    static int Cell(double v) {
+        return std::clamp(static_cast<int>(std::floor(v / 10.0)) + 1, 0, kCells - 1);
+    }
     static double Enter(const Box& b, const Vec& o, const Vec& d, double best) {
         double t0 = 0.0, t1 = best;
         for (int i = 0; i < 3; ++i) {
@@ -247,10 +250,10 @@ public:
         scene_ = rtcNewScene(device_);
         RTCGeometry geometry = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
         const auto n = static_cast<unsigned>(s.boxes.size());
-        auto* v = static_cast<float*>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 8 * n));
-        auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
-                                                                 RTC_FORMAT_UINT3, 3 * sizeof(unsigned), 12 * n));
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                              RTC_FORMAT_FLOAT3, 3 * sizeof(float), 8 * n));
+        auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), 12 * n));
         // Corner k has bit 0 for x, 1 for y, 2 for z; two triangles per face.
         static constexpr unsigned kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
                                                   {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
@@ -258,7 +261,8 @@ public:
             const Box& box = s.boxes[b];
             for (unsigned k = 0; k < 8; ++k)
                 for (int a = 0; a < 3; ++a)
-                    v[24 * b + 3 * k + a] = static_cast<float>(box.c[a] + ((k >> a) & 1 ? box.h[a] : -box.h[a]));
+                    v[24 * b + 3 * k + a] =
+                        static_cast<float>(box.c[a] + ((k >> a) & 1 ? box.h[a] : -box.h[a]));
             for (unsigned f = 0; f < 6; ++f) {
                 const unsigned* q = kFaces[f];
                 const unsigned tri[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
@@ -320,15 +324,14 @@ private:
 void BuildEngineScene(hp::World& world, const Scene& s) {
     for (const Box& b : s.boxes) {
         hp::GameObject& go = world.CreateGameObject("Box");
-        go.transform().SetPosition({static_cast<float>(b.c[0]), static_cast<float>(b.c[1]), static_cast<float>(b.c[2])});
+        go.transform().SetPosition(
+            {static_cast<float>(b.c[0]), static_cast<float>(b.c[1]), static_cast<float>(b.c[2])});
         go.AddComponent<hp::BoxCollider>()->SetSize(
             {static_cast<float>(2 * b.h[0]), static_cast<float>(2 * b.h[1]), static_cast<float>(2 * b.h[2])});
     }
     for (int i = 0; i < 60; ++i)
         world.Step(1.f / 60.f); // the walls come to rest
 }
-
-hp::Vector3 V(const Vec& v) { return {v[0], v[1], v[2]}; }
 
 void BM_SightWorkload(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -347,17 +350,16 @@ void BM_SightWorkload(benchmark::State& state) {
     Caster engine;
     engine.ray = [&](const Vec& o, const Vec& d, float length) {
         hp::RaycastHit hit;
-        return hp::Physics::Raycast(V(o), V(d), hit, length, kMask) ? hit.distance : length;
+        return hp::Physics::Raycast(o, d, hit, length, kMask) ? hit.distance : length;
     };
     engine.fan = [&](const Vec& o, const Vec* dirs, int count, float length, float* out) {
         FanOfSingles(engine, o, dirs, count, length, out);
     };
     entries.push_back({"engine", engine, {}});
     Caster engineFan = engine;
-    static_assert(sizeof(Vec) == sizeof(hp::Vector3));
     engineFan.fan = [&](const Vec& o, const Vec* dirs, int count, float length, float* out) {
-        hp::Physics::RaycastFan(V(o), {reinterpret_cast<const hp::Vector3*>(dirs), static_cast<std::size_t>(count)},
-                                length, {out, static_cast<std::size_t>(count)}, kMask);
+        hp::Physics::RaycastFan(o, {dirs, static_cast<std::size_t>(count)}, length,
+                                {out, static_cast<std::size_t>(count)}, kMask);
     };
     entries.push_back({"engine fan", engineFan, {}});
 #ifdef HALLPASS_HAVE_EMBREE
@@ -390,10 +392,10 @@ void BM_SightWorkload(benchmark::State& state) {
         got.clear();
         const Counts counts = RunWorkload(scene, e.caster, &got);
         if (counts != expected || got.size() != truth.size()) {
-            const std::string why = std::string(e.name) + " gets other counts: " + std::to_string(counts.rays) +
-                                    " rays, " + std::to_string(counts.seen) + " seen, " +
-                                    std::to_string(counts.farHits) + " far and " + std::to_string(counts.nearHits) +
-                                    " near hits";
+            const std::string why = std::string(e.name) +
+                                    " gets other counts: " + std::to_string(counts.rays) + " rays, " +
+                                    std::to_string(counts.seen) + " seen, " + std::to_string(counts.farHits) +
+                                    " far and " + std::to_string(counts.nearHits) + " near hits";
             return state.SkipWithError(why.c_str());
         }
         long off = 0;
@@ -403,7 +405,8 @@ void BM_SightWorkload(benchmark::State& state) {
             off += delta > 1e-3;
         }
         if (off) {
-            const std::string why = std::string(e.name) + ": " + std::to_string(off) + " rays more than 1 mm off";
+            const std::string why =
+                std::string(e.name) + ": " + std::to_string(off) + " rays more than 1 mm off";
             return state.SkipWithError(why.c_str());
         }
     }

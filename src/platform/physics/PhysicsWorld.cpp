@@ -18,7 +18,6 @@ namespace {
 constexpr float kMinExtent = 1e-4f; ///< smallest half extent or radius a shape is built with, metres
 // Overlap tests round box edges by this much, metres; Bullet's usual 0.04 would be felt at door frames.
 constexpr float kBoxMargin = 0.005f;
-constexpr float kRayTreeRoom = 0.01f; ///< how much the rays' trees grow each shape's box, metres
 
 btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 Vector3 Hp(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
@@ -38,94 +37,6 @@ bool Wanted(const btBroadphaseProxy* proxy, std::uint32_t mask, bool triggers) {
     return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
 }
 
-// --- narrow phase ---
-// Rays are tested against the three shapes exactly, in the collider's frame: cheaper than Bullet's general
-// convex cast and without its tolerance. A ray whose origin is inside a shape does not hit it.
-
-/// The first point where the ray (unit direction `d`) enters the shape of `b`, not beyond `best`;
-/// writes its distance and outward normal, in world space.
-bool RayEnters(const ColliderBody& b, const btVector3& from, const btVector3& d, btScalar best, btScalar& t,
-               btVector3& normal) {
-    const btTransform& pose = b.object.getWorldTransform();
-    const btMatrix3x3& basis = pose.getBasis();
-    const btVector3 o = (from - pose.getOrigin()) * basis; // into the shape's frame
-    const btVector3 v = d * basis;
-    btVector3 n(0, 0, 0);
-    switch (b.kind) {
-    case ColliderBody::Kind::Box: {
-        btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
-        int face = -1;
-        for (int i = 0; i < 3; ++i) {
-            const btScalar h = b.half[i];
-            if (std::abs(v[i]) < btScalar(1e-12)) {
-                if (std::abs(o[i]) > h) return false; // parallel to this slab and outside it
-                continue;
-            }
-            btScalar t0 = (-h - o[i]) / v[i], t1 = (h - o[i]) / v[i];
-            if (t0 > t1) std::swap(t0, t1);
-            if (t0 > enter) enter = t0, face = i;
-            leave = std::min(leave, t1);
-            if (enter > leave) return false;
-        }
-        if (face < 0 || enter < 0 || enter > best) return false; // inside, behind or too far
-        t = enter;
-        n[face] = v[face] > 0 ? -1 : 1;
-        break;
-    }
-    case ColliderBody::Kind::Sphere: {
-        const btScalar r = b.radius;
-        const btScalar c = o.length2() - r * r;
-        if (c < 0) return false; // inside
-        const btScalar half = o.dot(v);
-        const btScalar disc = half * half - c;
-        if (half > 0 || disc < 0) return false;
-        t = -half - std::sqrt(disc);
-        if (t > best) return false;
-        n = (o + v * t) / r;
-        break;
-    }
-    case ColliderBody::Kind::Capsule: {
-        const int a = b.axis;
-        const btScalar r = b.radius, h = b.halfLength;
-        auto onAxis = [&](const btVector3& p) {
-            btVector3 q(0, 0, 0);
-            q[a] = std::clamp(p[a], -h, h);
-            return q;
-        };
-        if ((o - onAxis(o)).length2() < r * r) return false; // inside
-        btScalar first = BT_LARGE_FLOAT;
-        // The straight part: the infinite cylinder, where it lies between the ends.
-        btVector3 oc = o, vc = v;
-        oc[a] = 0, vc[a] = 0;
-        const btScalar qa = vc.length2();
-        if (qa > btScalar(1e-12)) {
-            const btScalar qb = oc.dot(vc), qc = oc.length2() - r * r;
-            const btScalar disc = qb * qb - qa * qc;
-            if (disc >= 0) {
-                const btScalar tc = (-qb - std::sqrt(disc)) / qa;
-                if (tc >= 0 && std::abs(o[a] + v[a] * tc) <= h) first = tc;
-            }
-        }
-        // The two rounded ends.
-        for (btScalar end : {-h, h}) {
-            btVector3 oe = o;
-            oe[a] -= end;
-            const btScalar half = oe.dot(v), c = oe.length2() - r * r;
-            const btScalar disc = half * half - c;
-            if (c < 0 || half > 0 || disc < 0) continue;
-            first = std::min(first, -half - std::sqrt(disc));
-        }
-        if (first > best) return false;
-        t = first;
-        const btVector3 p = o + v * t;
-        n = (p - onAxis(p)) / r;
-        break;
-    }
-    }
-    normal = basis * n;
-    return true;
-}
-
 /// Do two convex shapes touch? GJK on their cores, then the margins (all of a sphere or capsule's radius,
 /// a thin skin of a box), so no penetration depth is ever worked out.
 bool Touch(const btCollisionShape& s0, const btTransform& t0, const btCollisionShape& s1,
@@ -141,27 +52,19 @@ bool Touch(const btCollisionShape& s0, const btTransform& t0, const btCollisionS
     return btGjkEpaSolver2::Penetration(&c0, t0, &c1, t1, guess, result);     // GJK could not tell: ask EPA
 }
 
-/// A ray on its way through the trees, keeping the nearest hit.
-struct SightRay {
-    SightRay(const btVector3& origin, const btVector3& direction, btScalar length, bool t)
-        : from(origin), dir(direction), best(length), triggers(t) {
-        for (int i = 0; i < 3; ++i) inverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
-    }
-    void Test(const ColliderBody& body) {
-        if (body.trigger && !triggers) return;
-        btScalar t = 0;
-        btVector3 n(0, 0, 0);
-        if (RayEnters(body, from, dir, best, t, n)) {
-            best = t;
-            normal = n;
-            hit = &body;
+/// Collects the colliders of a dynamic ray tree whose leaves a fan's box meets, as many as it may.
+struct FanGather final : btDbvt::ICollide {
+    FanGather(std::vector<const ColliderBody*>& b, std::size_t l) : bodies(b), limit(l) {}
+    void Process(const btDbvtNode* leaf) override {
+        if (bodies.size() >= limit) {
+            full = true;
+            return;
         }
+        bodies.push_back(static_cast<const ColliderBody*>(leaf->data));
     }
-    btVector3 from, dir, inverse;
-    btScalar best;
-    bool triggers;
-    const ColliderBody* hit = nullptr;
-    btVector3 normal{0, 0, 0};
+    std::vector<const ColliderBody*>& bodies;
+    std::size_t limit;
+    bool full = false;
 };
 
 /// Collects the colliders whose leaves a sphere's box reaches and that the sphere touches.
@@ -317,6 +220,7 @@ void PhysicsWorld::TriggerChanged(Collider& c) {
     ColliderBody& b = *c.body_;
     b.trigger = c.isTrigger_;
     b.object.setCollisionFlags(b.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
+    if (b.rayLayer >= 0) restingTrees_[static_cast<std::size_t>(b.rayLayer)].SetTrigger(b);
     // The broadphase filters its pairs when they begin; entering it again lets it find them anew. Pairs
     // that no longer qualify end at the next fixed step.
     btBroadphaseProxy* proxy = b.object.getBroadphaseHandle();
@@ -452,6 +356,7 @@ void PhysicsWorld::Wake(ColliderBody& b) {
 }
 
 void PhysicsWorld::Rest(ColliderBody& b) {
+    if (b.rayLeaf) settling_[static_cast<std::size_t>(b.rayLayer)] = true;
     ColliderBody* last = awake_.back();
     awake_[static_cast<std::size_t>(b.awakeIndex)] = last;
     last->awakeIndex = b.awakeIndex;
@@ -464,7 +369,7 @@ void PhysicsWorld::Rest(ColliderBody& b) {
 namespace {
 
 /// Where the ray (inverse direction `inv`) enters the box, if it does before `best`.
-bool EntersBox(const btDbvtVolume& box, const btVector3& from, const btVector3& inv, btScalar best,
+bool EntersBox(const btDbvtVolume& box, const btVector3& from, const float (&inv)[3], btScalar best,
                btScalar& enter) {
     btScalar t0 = 0, t1 = best;
     for (int i = 0; i < 3; ++i) {
@@ -478,7 +383,8 @@ bool EntersBox(const btDbvtVolume& box, const btVector3& from, const btVector3& 
     return true;
 }
 
-void WalkRay(const btDbvtNode* root, SightRay& ray, std::vector<std::pair<const btDbvtNode*, btScalar>>& stack) {
+void WalkRay(const btDbvtNode* root, RayQuery& ray,
+             std::vector<std::pair<const btDbvtNode*, btScalar>>& stack) {
     // Nearest box first, and nothing that begins beyond the best hit so far: Bullet's own walk visits
     // every box along the whole length of the ray.
     if (!root) return;
@@ -520,41 +426,115 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     SyncMoving();
     const Vector3 dir = direction / std::sqrt(length2);
     const float length = std::min(maxDistance, kMaxRayLength);
-    SightRay ray(Bt(origin), Bt(dir), length, triggers == QueryTriggerInteraction::Collide);
+    RayQuery ray(Bt(origin), Bt(dir), length, triggers == QueryTriggerInteraction::Collide);
     if (GameObjectLayer::changeCount() != layersSeen_) ReplantChangedLayers();
-    for (std::uint32_t layers = mask; layers; layers &= layers - 1)
-        WalkRay(rayTrees_[static_cast<std::size_t>(std::countr_zero(layers))].m_root, ray, rayStack_);
+    CastRay(ray, mask);
     if (!ray.hit) return false;
     if (hit) {
         hit->distance = ray.best;
         hit->point = origin + dir * ray.best;
-        hit->normal = Hp(ray.normal);
+        hit->normal = Hp(ray.HitNormal());
         hit->collider = ray.hit->owner;
     }
     return true;
 }
 
-int PhysicsWorld::RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
-                             std::uint32_t mask, QueryTriggerInteraction triggers, std::span<float> distances) {
-    const std::size_t count = std::min(directions.size(), distances.size());
-    int hits = 0;
-    RaycastHit hit;
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool found = Raycast(origin, directions[i], maxDistance, mask, triggers, &hit);
-        distances[i] = found ? hit.distance : maxDistance;
-        hits += found;
+void PhysicsWorld::CastRay(RayQuery& ray, std::uint32_t mask) {
+    for (std::uint32_t layers = mask; layers; layers &= layers - 1) {
+        const auto layer = static_cast<std::size_t>(std::countr_zero(layers));
+        restingTrees_[layer].Cast(ray);
+        WalkRay(rayTrees_[layer].m_root, ray, rayStack_);
     }
+}
+
+namespace {
+/// The most leaves and colliders a fan's box may meet before the fan is cast in halves: past that, the
+/// rays would test more shapes each than their own walks would.
+constexpr std::size_t kFanLeaves = 24;
+constexpr std::size_t kFanBodies = 16;
+} // namespace
+
+int PhysicsWorld::RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                             std::uint32_t mask, QueryTriggerInteraction triggers,
+                             std::span<float> distances) {
+    const std::size_t count = std::min(directions.size(), distances.size());
+    std::fill_n(distances.begin(), count, maxDistance);
+    if (!(maxDistance > 0.f) || !std::isfinite(origin.x + origin.y + origin.z) || count == 0) return 0;
+    SyncMoving();
+    if (GameObjectLayer::changeCount() != layersSeen_) ReplantChangedLayers();
+    fanOrigin_ = Bt(origin);
+    fanDirections_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // The same unit direction as Raycast makes of it, so the same distances.
+        const Vector3& d = directions[i];
+        const float length2 = glm::dot(d, d);
+        fanDirections_[i] =
+            length2 > 0.f && std::isfinite(length2) ? Bt(d / std::sqrt(length2)) : btVector3(0, 0, 0);
+    }
+    int hits = 0;
+    CastFan(0, count, std::min(maxDistance, kMaxRayLength), mask,
+            triggers == QueryTriggerInteraction::Collide, distances, maxDistance, hits);
     return hits;
+}
+
+void PhysicsWorld::CastFan(std::size_t begin, std::size_t end, float length, std::uint32_t mask,
+                           bool triggers, std::span<float> distances, float missed, int& hits) {
+    // The box round the fan's rays, grown by a centimetre against rounding, gathers what any of them can
+    // hit; each ray then tests those alone. A fan whose box meets too much is cast in halves.
+    float lo[3], hi[3];
+    for (int a = 0; a < 3; ++a)
+        lo[a] = hi[a] = fanOrigin_[a];
+    for (std::size_t i = begin; i < end; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const float to = fanOrigin_[a] + fanDirections_[i][a] * length;
+            lo[a] = std::min(lo[a], to), hi[a] = std::max(hi[a], to);
+        }
+    for (int a = 0; a < 3; ++a)
+        lo[a] -= kRayTreeRoom, hi[a] += kRayTreeRoom;
+    fan_.leaves.clear();
+    fanBodies_.clear();
+    bool fits = true;
+    const btDbvtVolume box =
+        btDbvtVolume::FromMM(btVector3(lo[0], lo[1], lo[2]), btVector3(hi[0], hi[1], hi[2]));
+    FanGather gather(fanBodies_, kFanBodies);
+    for (std::uint32_t layers = mask; layers && fits; layers &= layers - 1) {
+        const auto layer = static_cast<std::size_t>(std::countr_zero(layers));
+        fits = restingTrees_[layer].Gather(lo, hi, fan_.leaves, kFanLeaves);
+        if (fits && rayTrees_[layer].m_root)
+            rayTrees_[layer].collideTVNoStackAlloc(rayTrees_[layer].m_root, box, queryStack_, gather);
+        fits = fits && !gather.full;
+    }
+    if (!fits && end - begin > 1) {
+        const std::size_t mid = begin + (end - begin) / 2;
+        CastFan(begin, mid, length, mask, triggers, distances, missed, hits);
+        CastFan(mid, end, length, mask, triggers, distances, missed, hits);
+        return;
+    }
+    if (fits) fan_.Prepare(fanOrigin_);
+    for (std::size_t i = begin; i < end; ++i) {
+        if (fanDirections_[i].isZero()) continue;
+        RayQuery ray(fanOrigin_, fanDirections_[i], length, triggers);
+        if (fits) {
+            fan_.Cast(ray);
+            for (const ColliderBody* body : fanBodies_)
+                ray.Test(*body);
+        } else {
+            CastRay(ray, mask);
+        }
+        if (!ray.hit) continue;
+        distances[i] = ray.best;
+        ++hits;
+    }
 }
 
 void PhysicsWorld::Plant(ColliderBody& b) {
     const int layer = b.owner->gameObject().layer;
-    if (b.rayLeaf && layer != b.rayLayer) Uproot(b);
+    if (b.rayLayer >= 0 && layer != b.rayLayer) Uproot(b);
     if (layer < 0 || layer >= 32) return;
+    // Moved or changed: out of the resting tree (its slot goes blank) into the dynamic one.
+    restingTrees_[static_cast<std::size_t>(layer)].Remove(b);
     btVector3 lo, hi;
     b.object.getCollisionShape()->getAabb(b.object.getWorldTransform(), lo, hi);
-    // A little room round the shape: a ray that grazes a face (eyes level with a desk top) still gets to
-    // the exact test, which counts it.
     const btVector3 room(kRayTreeRoom, kRayTreeRoom, kRayTreeRoom);
     const btDbvtVolume box = btDbvtVolume::FromMM(lo - room, hi + room);
     btDbvt& tree = rayTrees_[static_cast<std::size_t>(layer)];
@@ -562,15 +542,18 @@ void PhysicsWorld::Plant(ColliderBody& b) {
         tree.update(b.rayLeaf, const_cast<btDbvtVolume&>(box));
     } else {
         b.rayLeaf = tree.insert(box, &b);
-        b.rayLayer = layer;
         ++rayTreeInserts_[static_cast<std::size_t>(layer)];
     }
+    b.rayLayer = layer;
 }
 
 void PhysicsWorld::TendRayTrees() {
-    // Leaves inserted one by one (a level being built) make a poor tree: rebuild it whole once many came
-    // in, and otherwise improve it a little every step as Bullet does with its own.
     for (std::size_t layer = 0; layer < rayTrees_.size(); ++layer) {
+        // Colliders that came to rest join the resting tree, built anew, at most every half second.
+        if (settling_[layer] && fixedSteps_ >= restingBuilt_[layer] + kRestSteps)
+            BuildRestingTree(static_cast<int>(layer));
+        // Leaves inserted one by one (a level being built) make a poor tree: rebuild it whole once many came
+        // in, and otherwise improve it a little every step as Bullet does with its own.
         btDbvt& tree = rayTrees_[layer];
         if (tree.empty()) continue;
         if (rayTreeInserts_[layer] > tree.m_leaves / 4) {
@@ -582,16 +565,50 @@ void PhysicsWorld::TendRayTrees() {
     }
 }
 
+void PhysicsWorld::BuildRestingTree(int layer) {
+    // Everything of the layer at rest: what the tree held (still in place, or it would have left) and what
+    // waits in the dynamic tree.
+    building_.clear();
+    btDbvt& dynamic = rayTrees_[static_cast<std::size_t>(layer)];
+    for (ColliderBody* b : bodies_) {
+        if (b->rayLayer != layer) continue;
+        if (b->rayTreeLeaf >= 0) {
+            building_.push_back(b);
+        } else if (b->rayLeaf && b->awakeIndex < 0) {
+            dynamic.remove(b->rayLeaf);
+            b->rayLeaf = nullptr;
+            building_.push_back(b);
+        }
+    }
+    restingTrees_[static_cast<std::size_t>(layer)].Build(building_);
+    settling_[static_cast<std::size_t>(layer)] = false;
+    restingBuilt_[static_cast<std::size_t>(layer)] = fixedSteps_;
+}
+
+int PhysicsWorld::restingCount() const {
+    int n = 0;
+    for (const RayTree& tree : restingTrees_)
+        n += tree.size();
+    return n;
+}
+
 void PhysicsWorld::Uproot(ColliderBody& b) {
-    if (!b.rayLeaf) return;
-    rayTrees_[static_cast<std::size_t>(b.rayLayer)].remove(b.rayLeaf);
+    if (b.rayLayer < 0) return;
+    const auto layer = static_cast<std::size_t>(b.rayLayer);
+    if (b.rayLeaf) rayTrees_[layer].remove(b.rayLeaf);
+    restingTrees_[layer].Remove(b);
     b.rayLeaf = nullptr;
     b.rayLayer = -1;
 }
 
 void PhysicsWorld::ReplantChangedLayers() {
     for (ColliderBody* b : bodies_)
-        if (b->owner->gameObject().layer != b->rayLayer) Plant(*b);
+        if (b->owner->gameObject().layer != b->rayLayer) {
+            Plant(*b);
+            // At rest in its new layer's dynamic tree: back into a resting tree at the next build.
+            if (b->awakeIndex < 0 && b->rayLayer >= 0)
+                settling_[static_cast<std::size_t>(b->rayLayer)] = true;
+        }
     layersSeen_ = GameObjectLayer::changeCount();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/object/Ref.h"
 #include "platform/object/World.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/detail/RayTree.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -18,6 +19,10 @@
 namespace hp::detail {
 
 class PhysicsWorld;
+
+/// How much the rays' trees grow the box of a shape that is not its own box, metres: a ray that grazes a
+/// face (eyes level with a desk top) still gets to the exact test, which counts it.
+inline constexpr float kRayTreeRoom = 0.01f;
 
 /// Bullet's side of one collider.
 struct ColliderBody {
@@ -37,9 +42,11 @@ struct ColliderBody {
     std::uint64_t movedStep = 0;     ///< fixed step of the last move
     int index = -1;                  ///< in PhysicsWorld::bodies_, -1 when out of the world
     int awakeIndex = -1;             ///< in PhysicsWorld::awake_, -1 when resting
-    int layer = 0; ///< the object's layer as Bullet's filter group has it (queries read the object's)
-    btDbvtNode* rayLeaf = nullptr; ///< in PhysicsWorld's ray tree of layer `rayLayer`
-    int rayLayer = -1;
+    int layer = 0;     ///< the object's layer as Bullet's filter group has it (queries read the object's)
+    int rayLayer = -1; ///< the layer whose ray trees hold it, -1 for none
+    btDbvtNode* rayLeaf = nullptr; ///< in the dynamic ray tree of `rayLayer`, or
+    int rayTreeLeaf = -1;          ///< in the resting ray tree of `rayLayer`: its leaf and lane there
+    int rayTreeLane = -1;
     bool trigger = false;
 
     // The shape as built, in the collider's frame, for the ray tests.
@@ -88,14 +95,16 @@ public:
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t mask,
                  QueryTriggerInteraction triggers, RaycastHit* hit);
     /// Physics::RaycastFan: the distances into `distances`, the number of hits returned.
-    int RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance, std::uint32_t mask,
-                   QueryTriggerInteraction triggers, std::span<float> distances);
+    int RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                   std::uint32_t mask, QueryTriggerInteraction triggers, std::span<float> distances);
     int OverlapSphere(const Vector3& centre, float radius, std::uint32_t mask,
                       QueryTriggerInteraction triggers, std::vector<Collider*>& results);
 
     btCollisionWorld& collisionWorld() { return *collisionWorld_; }
     int colliderCount() const { return static_cast<int>(bodies_.size()); }
     int movingCount() const { return static_cast<int>(awake_.size()); }
+    /// Colliders that the rays find in the resting trees.
+    int restingCount() const;
 
 private:
     struct Pair {
@@ -148,20 +157,34 @@ private:
     std::vector<Component*> receivers_;
     bool draining_ = false;
 
-    /// The rays' own trees, one per layer: a ray walks only the layers of its mask, so a cone's rays
-    /// among two hundred students see the walls' tree and nothing else. Bullet's broadphase serves the
-    /// trigger pairs and the sphere overlaps.
+    /// The rays' own trees, two per layer: a ray walks only the layers of its mask, so a cone's rays
+    /// among two hundred students see the walls' trees and nothing else. The colliders at rest sit in a
+    /// flat four-way tree, rebuilt when some have come to rest; the others (moved lately, or changed)
+    /// in Bullet's dynamic tree. Bullet's broadphase serves the trigger pairs and the sphere overlaps.
     std::array<btDbvt, 32> rayTrees_;
     std::array<int, 32> rayTreeInserts_{}; ///< leaves inserted since the tree was last rebuilt
+    std::array<RayTree, 32> restingTrees_;
+    std::array<bool, 32> settling_{};              ///< colliders at rest wait in the dynamic tree
+    std::array<std::uint64_t, 32> restingBuilt_{}; ///< fixed step of the last build
     void TendRayTrees();
+    void BuildRestingTree(int layer);
     std::uint64_t layersSeen_ = 0; ///< GameObjectLayer::changeCount() when the trees last matched
-    void Plant(ColliderBody& b);    ///< into the tree of its object's layer, or up to date there
+    void Plant(ColliderBody& b);   ///< into the dynamic tree of its object's layer, or up to date there
     void Uproot(ColliderBody& b);
     void ReplantChangedLayers();
+    void CastRay(RayQuery& ray, std::uint32_t mask);
+    void CastFan(std::size_t begin, std::size_t end, float length, std::uint32_t mask, bool triggers,
+                 std::span<float> distances, float missed, int& hits);
 
     btSphereShape querySphere_{1.f};
     std::vector<std::pair<const btDbvtNode*, btScalar>> rayStack_;
     btAlignedObjectArray<const btDbvtNode*> queryStack_;
+    std::vector<ColliderBody*> building_;
+    // A fan's rays and what its box meets.
+    btVector3 fanOrigin_;
+    std::vector<btVector3> fanDirections_; ///< unit, or zero for a ray that goes nowhere
+    RayFan fan_;
+    std::vector<const ColliderBody*> fanBodies_;
 };
 
 } // namespace hp::detail
