@@ -26,16 +26,10 @@ namespace {
 // Without --frames the headless demo plays this much of the game, then ends.
 constexpr float kHeadlessDemoSeconds = 60.f;
 
+// A content error is told once, by the error line of whoever met it (the sound bank, the scene manager).
 int LoadFirstScene(World& world, const LaunchOptions& options) {
-    if (!Synth::LoadBank(ContentRoot())) { // scenes name their clips, so the bank comes first
-        std::fprintf(stderr, "hallpass: %s\n", Synth::bankError().c_str());
-        return kExitBadInput;
-    }
-    SceneManager& scenes = SceneManager::Of(world);
-    if (!scenes.LoadScene(options.scene)) {
-        std::fprintf(stderr, "hallpass: %s\n", scenes.lastError().c_str());
-        return kExitBadInput;
-    }
+    if (!Synth::LoadBank(ContentRoot())) return kExitBadInput; // scenes name their clips: the bank first
+    if (!SceneManager::Of(world).LoadScene(options.scene)) return kExitBadInput;
     return kExitSuccess;
 }
 
@@ -56,7 +50,10 @@ void WriteReport(const World& world, std::FILE* out) {
 
 int Finish(World& world, std::FILE* report, const RunHooks& hooks) {
     // A scene that failed to load during the run is broken content, as much as a first scene that did.
-    int code = SceneManager::Of(world).failedLoads() > 0 ? kExitBadInput : kExitSuccess;
+    const SceneManager& scenes = SceneManager::Of(world);
+    int code = scenes.failedLoads() > 0 ? kExitBadInput : kExitSuccess;
+    // A level switches the log off; its error line was not printed then, so the run tells it here.
+    if (scenes.failedLoads() > 0 && !Log::Enabled()) std::fprintf(stderr, "hallpass: %s\n", scenes.lastError().c_str());
     if (report) {
         WriteReport(world, report);
         if (std::fflush(report) != 0 || std::ferror(report)) {
