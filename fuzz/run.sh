@@ -16,13 +16,14 @@ fi
 CXX=clang++ cmake -S . -B ../build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build ../build/fuzz
 
-# target, checked-in seeds, longest input
+# target, checked-in seeds, longest input, extra flags (the content target's dictionary of keys, types
+# and fields reaches the components' fields sooner)
 targets=(
     "save_reader_fuzz corpus 4096"
-    "content_loader_fuzz content_corpus 65536"
+    "content_loader_fuzz content_corpus 65536 -dict=content.dict"
 )
 for entry in "${targets[@]}"; do
-    read -r target seeds maxlen <<<"$entry"
+    read -r target seeds maxlen extra <<<"$entry"
     binary="../build/fuzz/$target"
     if [ ! -x "$binary" ]; then
         echo "fuzz: $target was not built" >&2
@@ -31,6 +32,6 @@ for entry in "${targets[@]}"; do
     # New finds go to build/fuzz/<target>-corpus; the checked-in seeds are only read.
     mkdir -p "../build/fuzz/$target-corpus"
     echo "fuzz: $target for $seconds s"
-    "$binary" -max_total_time="$seconds" -max_len="$maxlen" -rss_limit_mb=2048 -print_final_stats=1 \
+    "$binary" -max_total_time="$seconds" -max_len="$maxlen" -rss_limit_mb=2048 -print_final_stats=1 ${extra:-} \
         "../build/fuzz/$target-corpus" "$seeds"
 done
