@@ -20,9 +20,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -31,7 +31,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+/// This thread's CPU time, seconds: a busy machine that takes the core away now and then does not count.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 constexpr int kFans = 61;
 constexpr double kFirstDeg = -15.0, kStepDeg = 0.5;
@@ -411,13 +416,13 @@ void BM_SightWorkload(benchmark::State& state) {
         }
     }
 
-    // Five timed runs of each, in turn, so that each caster sees the same state of the machine.
+    // Five timed runs of each (CPU time), in turn, so that each caster sees the same state of the machine.
     for (auto _ : state) {
         for (int rep = 0; rep < 5; ++rep)
             for (Entry& e : entries) {
-                const auto t0 = Clock::now();
+                const double t0 = ThreadSeconds();
                 benchmark::DoNotOptimize(RunWorkload(scene, e.caster, nullptr));
-                e.seconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+                e.seconds.push_back(ThreadSeconds() - t0);
             }
     }
     auto usPerRay = [&](Entry& e) {
