@@ -5,10 +5,13 @@
   animator and the CharacterPreview; below it the 26 costume models (each a HumanoidRig with its own avatar
   and its anchors: hat, right hand, left hand, chest), the parking places of costumes and hats, and the 91
   hats (hat 0 is a bare head). The hair (10) and eye (16) colours are materials in the preview's lists.
-- HUD pieces for the level scenes: PauseButton (pauses and opens PausePanel), PausePanel (resumes),
-  MiniMap (the minimap's image), MiniMapCamera (draws it from above the player), MiniMapIcon (a marker
-  for a character, on the "MiniMap" layer that only the minimap camera draws) and SpeedLines (the
-  overlay the player's attack shows).
+- HUD pieces for the level scenes: PauseButton (pauses and opens PausePanel; Escape, P and the
+  gamepad's Start do the same and close it again), PausePanel (resume, restart the day, settings, quit to
+  the menu), ObjectiveCounters (the day's objective, the targets and the evidence left, on a dark
+  backing), MiniMap (the minimap's image), MiniMapCamera (draws it from above the player), MiniMapIcon
+  (a marker for a character, on the "MiniMap" layer that only the minimap camera draws) and SpeedLines
+  (the overlay the player's attack shows). Every HUD text stands on a backing dark enough to read over
+  the lightest floor.
 - content/templates/ShopButton.json: the menu's button that opens the shop (panel id "ShopPanel").
 - RatePanel (the rating prompt: rate opens the store page, marks the game rated and saves; later closes
   it) and StoreLinks (the menu's "rate us" and video buttons). The store address is empty here: the
@@ -298,36 +301,89 @@ def shop_button():
 
 # --- HUD pieces ---
 
+# Behind every HUD text: dark enough that white text reads over the cream floors and the lawn alike.
+HUD_BACKING = [0.07, 0.08, 0.12, 0.8]
+WINDOW = [0.16, 0.18, 0.28, 0.97]
+OBJECTIVE_INK = [0.98, 0.86, 0.45, 1]
+
+
 def pause_button():
     return {"name": "PauseButton",
             "components": [rect((1, 1), (1, 1), pos=(-40, -40), size=(110, 110), pivot=(1, 1)),
-                           {"type": "Image", "sprite": "RoundedRect", "color": [0.1, 0.1, 0.14, 0.75]},
+                           {"type": "Image", "sprite": "RoundedRect", "color": HUD_BACKING},
                            {"type": "Button"}, {"type": "PauseGame"},
-                           {"type": "ShowPanel", "PanelId": "PausePanel", "Behaviour": "KEEP_PREVIOUS"}],
+                           {"type": "ShowPanel", "PanelId": "PausePanel", "Behaviour": "KEEP_PREVIOUS"},
+                           {"type": "PauseKeys", "pausePanel": "PausePanel"}],
             "children": [label("Label", "II", 56)]}
 
 
+# The pause menu's buttons, top to bottom: name, text, colour, what the click does, components.
+PAUSE_BUTTONS = [
+    ("Resume", "Resume", (0.22, 0.52, 0.33, 1),
+     [{"target": ref("Window/Resume"), "component": "UnpauseGame", "method": "Unpause"}], [{"type": "UnpauseGame"}]),
+    # The same day again, from its start: the level scene reloads with the level still picked.
+    ("Restart", "Restart the day", (0.25, 0.3, 0.45, 1),
+     [{"target": ref("Window/Restart"), "component": "ReloadScene", "method": "Reload"}], [{"type": "ReloadScene"}]),
+    # Over the pause menu, which comes back when the settings close.
+    ("Settings", "Settings", (0.25, 0.3, 0.45, 1), [],
+     [{"type": "PlaySound", "soundID": "ButtonSound"},
+      {"type": "ShowPanel", "PanelId": "SettingsPanel", "Behaviour": "HIDE_PREVIOUS"}]),
+    ("Quit", "Quit to menu", (0.42, 0.2, 0.22, 1),
+     [{"target": ref("Window/Quit"), "component": "LoadSceneByIndex", "method": "LoadScene"}],
+     [{"type": "LoadSceneByIndex", "sceneIndex": 1}]),
+]
+
+
 def pause_panel():
+    buttons = []
+    for k, (name, text, color, clicks, extra) in enumerate(PAUSE_BUTTONS):
+        buttons.append(button(name, rect((0.5, 0.5), (0.5, 0.5), pos=(0, 160 - k * 130), size=(520, 110)), text, 46,
+                              clicks, color=color, extra=extra))
     return {"name": "PausePanel",
             "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.6]}],
             "children": [{"name": "Window",
-                          "components": [rect((0.5, 0.5), (0.5, 0.5), size=(700, 460)),
-                                         {"type": "Image", "sprite": "RoundedRect", "color": [0.16, 0.18, 0.28, 0.97]},
+                          "components": [rect((0.5, 0.5), (0.5, 0.5), size=(700, 780)),
+                                         {"type": "Image", "sprite": "RoundedRect", "color": WINDOW},
                                          {"type": "AnimateUIOnStart"}],
                           "children": [
-                              {"name": "Title", "components": [rect((0, 0.6), (1, 0.95)),
+                              {"name": "Title", "components": [rect((0, 0.82), (1, 0.97)),
                                                                {"type": "Text", "text": "Paused", "fontSize": 80,
                                                                 "alignment": "MiddleCenter", "raycastTarget": False}]},
-                              button("Resume", rect((0.5, 0.25), (0.5, 0.25), size=(420, 120)), "Resume", 52,
-                                     [{"target": ref("Window/Resume"), "component": "UnpauseGame", "method": "Unpause"}],
-                                     color=(0.25, 0.55, 0.35, 1), extra=[{"type": "UnpauseGame"}]),
+                          ] + buttons + [
+                              {"name": "Hint", "components": [rect((0, 0.02), (1, 0.1)),
+                                                              {"type": "Text", "text": "Esc or P to resume",
+                                                               "fontSize": 30, "alignment": "MiddleCenter",
+                                                               "color": [0.75, 0.78, 0.86, 1],
+                                                               "raycastTarget": False}]},
                           ]}]}
+
+
+def objective_counters():
+    """The day's objective over the two counts, top left; the GameManager writes the counts and the
+    ObjectiveLine the objective."""
+    def line(name, text, amin, amax, size, color=(1, 1, 1, 1)):
+        return {"name": name, "components": [{"type": "RectTransform", "anchorMin": list(amin),
+                                              "anchorMax": list(amax), "sizeDelta": [-44, 0]},
+                                             {"type": "Text", "text": text, "fontSize": size,
+                                              "alignment": "MiddleLeft", "color": list(color),
+                                              "raycastTarget": False}]}
+    return {"name": "ObjectiveCounters",
+            "components": [rect((0, 1), (0, 1), pos=(30, -30), size=(570, 210), pivot=(0, 1)),
+                           {"type": "Image", "sprite": "RoundedRect", "color": HUD_BACKING, "raycastTarget": False},
+                           {"type": "GameManager", "targetsText": ref("TargetsText"), "evidenceText": ref("EvidenceText")},
+                           {"type": "ObjectiveLine", "objectiveText": ref("Objective")}],
+            "children": [
+                line("Objective", "Deal with the day's targets,\nleave no evidence", (0, 0.58), (1, 0.97), 30,
+                     OBJECTIVE_INK),
+                line("TargetsText", "Targets: 0", (0, 0.3), (1, 0.58), 38),
+                line("EvidenceText", "Evidence left: 0", (0, 0.03), (1, 0.3), 38),
+            ]}
 
 
 def minimap():
     return {"name": "MiniMap",
             "components": [rect((0, 1), (0, 1), pos=(40, -40), size=(320, 320), pivot=(0, 1)),
-                           {"type": "Image", "sprite": "RoundedRect", "color": [0.1, 0.1, 0.14, 0.8],
+                           {"type": "Image", "sprite": "RoundedRect", "color": HUD_BACKING,
                             "raycastTarget": False}],
             "children": [{"name": "Map", "components": [rect((0, 0), (1, 1), size=(-16, -16)),
                                                         {"type": "Image", "sprite": "MiniMap", "raycastTarget": False}]}]}
@@ -420,6 +476,7 @@ if __name__ == "__main__":
     write("ShopButton", shop_button())
     write("PauseButton", pause_button())
     write("PausePanel", pause_panel())
+    write("ObjectiveCounters", objective_counters())
     write("MiniMap", minimap())
     write("MiniMapCamera", minimap_camera())
     write("MiniMapIcon", minimap_icon())

@@ -3,6 +3,8 @@
 #include "platform/app/Log.h"
 #include "platform/object/GameObject.h"
 
+#include <algorithm>
+
 namespace hp {
 
 HP_ENUM(PanelShowBehaviour, {"KEEP_PREVIOUS", 0}, {"HIDE_PREVIOUS", 1});
@@ -10,6 +12,15 @@ HP_ENUM(PanelShowBehaviour, {"KEEP_PREVIOUS", 0}, {"HIDE_PREVIOUS", 1});
 HP_REGISTER(PanelManager) { type.Method("HideLastPanel", &PanelManager::HideLastPanel); }
 
 void PanelManager::Start() { _objectPool = ObjectPool::Instance(); }
+
+std::string PanelManager::TopPanelId() const {
+    return _panelInstanceModels.empty() ? std::string() : _panelInstanceModels.back().PanelId;
+}
+
+bool PanelManager::IsOnStack(const std::string& panelId) const {
+    return std::any_of(_panelInstanceModels.begin(), _panelInstanceModels.end(),
+                       [&](const PanelInstanceModel& model) { return model.PanelId == panelId; });
+}
 
 void PanelManager::ShowPanel(const std::string& panelId, PanelShowBehaviour behaviour) {
     // A panel asked for before this manager's first frame still finds the pool.

@@ -27,6 +27,10 @@ public:
     void HideLastPanel();
     bool AnyPanelShowing() const { return !_panelInstanceModels.empty(); }
     int GetAmountPanelsInQueue() const { return static_cast<int>(_panelInstanceModels.size()); }
+    /// The id of the panel on top; empty when none is showing.
+    std::string TopPanelId() const;
+    /// Whether a panel of that id is on the stack, on top or covered.
+    bool IsOnStack(const std::string& panelId) const;
 
     /// Takes the scene's pool.
     void Start() override;
