@@ -2,8 +2,9 @@
 """Writes the scenes around the levels and the panels they share:
 
   content/scenes/startup.json        build index 0: save loading, settings, the audio manager and the
-                                     scene loader with its loading screen
-  content/scenes/menu.json           build index 1: level select, tutorial, settings, quit
+                                     scene loader with its loading screen (the title over the bar)
+  content/scenes/menu.json           build index 1: level select (locked days say how they open, a key
+                                     to the marks), tutorial, settings, quit
   content/scenes/ending.json         build index 4
   content/templates/SettingsPanel.json   volumes, quality, mute, save
   content/templates/SchoolClock.json     the day-and-time and part-of-day labels and the skip button
@@ -16,11 +17,17 @@ import os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 LEVELS = 10
+TITLE = "Hallpass"
+TAGLINE = "One school day. No witnesses."
 INK = [0.96, 0.96, 0.98, 1]
+MUTED = [0.75, 0.78, 0.86, 1]
+LOADING_INK = [0.16, 0.18, 0.26, 1]   # dark on the white loading picture
+LOADING_SOFT = [0.38, 0.40, 0.48, 1]
+LOCKED = [0.19, 0.20, 0.26, 1]
 PANEL = [0.16, 0.18, 0.26, 1]
 BUTTON = [0.30, 0.45, 0.78, 1]
 GREY = [0.45, 0.45, 0.52, 1]
-GO = [0.25, 0.70, 0.35, 1]
+GO = [0.18, 0.52, 0.28, 1]  # dark enough for white labels
 # The disposal marks on a level button, in the order of GameData's arrays.
 MARKS = [("Dumpster", "dumpsterCheck", [0.35, 0.80, 0.35, 1], "dumpster"),
          ("Sewers", "sewersCheck", [0.35, 0.65, 0.95, 1], "sewers"),
@@ -116,11 +123,16 @@ def startup():
              "progressText": {"ref": "SceneLoader/ProgressBar/Percent"},
              "backgroundFade": {"ref": "SceneLoader/LoadingPicture"}}],
         "children": [
-            {"name": "LoadingPicture", "active": False,
-             "components": [rect(stretch=FULL), {"type": "Image", "color": [1, 1, 1, 1]}]},
-            {"name": "ProgressBar", "active": False,
+            # Up from the first frame: the loader's own first frame starts the menu's load under it.
+            {"name": "LoadingPicture",
+             "components": [rect(stretch=FULL), {"type": "Image", "color": [1, 1, 1, 1]}],
+             "children": [
+                 label("Title", TITLE, 150, stretch=((0, 0.52), (1, 0.76)), color=LOADING_INK),
+                 label("Tagline", TAGLINE, 48, stretch=((0, 0.44), (1, 0.53)), color=LOADING_SOFT),
+             ]},
+            {"name": "ProgressBar",
              "components": [rect((1200, 48), (0, 140), (0.5, 0)),
-                            {"type": "Image", "sprite": "RoundedRect", "color": [0.80, 0.82, 0.88, 1],
+                            {"type": "Image", "sprite": "RoundedRect", "color": [0.72, 0.74, 0.80, 1],
                              "raycastTarget": False},
                             {"type": "Slider", "interactable": False, "minValue": 0, "maxValue": 1, "value": 0,
                              "fillRect": {"ref": "SceneLoader/ProgressBar/Fill"}}],
@@ -129,9 +141,8 @@ def startup():
                   "components": [rect(stretch=((0, 0), (0, 1))),
                                  {"type": "Image", "sprite": "RoundedRect", "color": [0.30, 0.45, 0.78, 1],
                                   "raycastTarget": False}]},
-                 label("Percent", "0%", 44, stretch=((0, 1), (1, 1)), color=[0.16, 0.18, 0.26, 1],
-                       extra=[]),
-                 label("Loading", "Loading...", 44, stretch=((0, 2.2), (1, 3.2)), color=[0.16, 0.18, 0.26, 1]),
+                 label("Percent", "0%", 44, stretch=((0, 1), (1, 1)), color=LOADING_INK, extra=[]),
+                 label("Loading", "Loading...", 44, stretch=((0, 2.2), (1, 3.2)), color=LOADING_INK),
              ]},
         ]}
     # The percentage sits just above the bar.
@@ -155,8 +166,7 @@ def startup():
 # --- the menu ---
 
 def level_button(i):
-    col, row = i % 5, i // 5
-    pos = [(col - 2) * 330, 150 - row * 230]
+    pos = level_pos(i)
     path = "Menu/LevelSelect/Level_%d" % (i + 1)
     marks = []
     for k, (name, _, color, _) in enumerate(MARKS):
@@ -174,21 +184,45 @@ def level_button(i):
     return b
 
 
+def level_pos(i):
+    col, row = i % 5, i // 5
+    return [(col - 2) * 330, 150 - row * 230]
+
+
+def locked_day(i):
+    """Where day i's button is while the day is locked (the button is not shown then): drawn under the
+    button, which covers it once the day is open."""
+    return {"name": "Locked_%d" % (i + 1),
+            "components": [rect((290, 190), level_pos(i)),
+                           {"type": "Image", "sprite": "RoundedRect", "color": LOCKED, "raycastTarget": False}],
+            "children": [
+                label("Day", "Day %d" % (i + 1), 44, stretch=((0, 0.5), (1, 0.95)), color=MUTED),
+                label("Hint", "Win day %d to open" % i, 27, stretch=((0.03, 0.1), (0.97, 0.48)), color=MUTED),
+            ]}
+
+
 def legend():
-    items = []
+    """What the marks on a day's button mean: a key under the days, not three ticks of its own."""
+    items = [label("Heading", "The marks on a day show how you won it; all three on every day open the ending",
+                   30, stretch=((0.02, 0.55), (0.98, 0.95)), color=MUTED)]
     for k, (name, _, color, text) in enumerate(MARKS):
-        x = (k - 1) * 360
-        items.append({"name": name, "components": [rect((44, 44), (x - 110, 0))],
-                      "children": []})
-        items[-1]["components"].append({"type": "Image", "sprite": "Check", "color": color, "raycastTarget": False})
-        items.append(label(name + "Text", text, 36, align="MiddleLeft"))
-        items[-1]["components"][0] = rect((240, 50), (x + 30, 0))
-    return {"name": "Legend", "components": [rect((1200, 60), (0, -250))], "children": items}
+        x = (k - 1) * 440
+        items.append({"name": name, "components": [
+            rect((40, 40), (x - 150, -22)),
+            {"type": "Image", "sprite": "Check", "color": color, "raycastTarget": False}]})
+        items.append(label(name + "Text", text, 34, align="MiddleLeft"))
+        items[-1]["components"][0] = rect((300, 50), (x + 30, -22))
+    return {"name": "Legend",
+            "components": [rect((1500, 120), (0, -262)),
+                           {"type": "Image", "sprite": "RoundedRect", "color": [0.14, 0.15, 0.21, 1],
+                            "raycastTarget": False}],
+            "children": items}
 
 
 def menu():
+    # Day 1 is always open; every later day shows how it opens until it does.
     level_select = {"name": "LevelSelect", "components": [rect(stretch=FULL)],
-                    "children": [level_button(i) for i in range(LEVELS)]}
+                    "children": [locked_day(i) for i in range(1, LEVELS)] + [level_button(i) for i in range(LEVELS)]}
     bottom = [
         button("Tutorial", "Tutorial", (340, 120), (-540, 110), anchor=(0.5, 0), color=GO,
                extra=[{"type": "LoadTutorial"}, click_sound(), show_panel("LoadSceneWindow")]),
@@ -206,7 +240,7 @@ def menu():
     children = [
         {"name": "Background", "components": [rect(stretch=FULL), {"type": "Image", "color": [0.10, 0.11, 0.16, 1]}]},
         label("Title", "Hallpass", 110, stretch=((0, 0.82), (1, 0.97))),
-        label("Subtitle", "Pick a day", 48, stretch=((0, 0.74), (1, 0.82)), color=[0.75, 0.78, 0.86, 1]),
+        label("Subtitle", "Pick a day", 48, stretch=((0, 0.74), (1, 0.82)), color=MUTED),
         level_select,
         legend(),
         # The completion percentage and the ending's button, right of the title and clear of it.
@@ -319,7 +353,8 @@ def school_clock():
     skip_button = button("Button", "Skip lesson", (300, 90), (0, 0), color=BUTTON, font=40,
                          on_click=[{"target": {"ref": "Skip"}, "method": "CallPanel"}])
     skip_button["active"] = False
-    shadow = [0, 0, 0, 0.45]
+    # The HUD's backing: dark enough that the labels read over the lightest floor.
+    shadow = [0.07, 0.08, 0.12, 0.8]
     write("templates/SchoolClock.json", {
         "name": "SchoolClock",
         "components": [rect((700, 260), (0, -20), (0.5, 1), pivot=(0.5, 1))],

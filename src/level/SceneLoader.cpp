@@ -30,6 +30,12 @@ constexpr float kErrorSeconds = 6.f;     // a load's error stays up this long be
 constexpr int kErrorFontSize = 30;       // canvas units
 } // namespace
 
+Tweener& SceneLoader::FadeScreen(Image& picture, float to, float duration) {
+    // Keyed on the picture, so that the next load's Kill stops it.
+    return Tween::Float(
+        picture, [&picture] { return picture.alpha(); }, [this](float a) { SetScreenAlpha(a); }, to, duration);
+}
+
 float SceneLoader::DisplayedProgress(float loadProgress) { return std::clamp(loadProgress / 0.9f, 0.f, 1.f); }
 
 std::string SceneLoader::PercentText(float progress) {
@@ -39,7 +45,16 @@ std::string SceneLoader::PercentText(float progress) {
 
 void SceneLoader::Start() {
     if (Instance() != this) return; // a second copy is on its way out
+    if (Image* fade = backgroundFade.get())
+        for (Graphic* g : fade->GetComponentsInChildren<Graphic>(true))
+            if (g != fade) onPicture_.emplace_back(Ref<Graphic>(g), g->alpha());
     LoadSceneByIndex(kMenuScene);
+}
+
+void SceneLoader::SetScreenAlpha(float alpha) {
+    if (Image* fade = backgroundFade.get()) fade->SetAlpha(alpha);
+    for (auto& [graphic, authored] : onPicture_)
+        if (Graphic* g = graphic.get()) g->SetAlpha(authored * alpha);
 }
 
 void SceneLoader::LoadSceneByIndex(int index) { StartCoroutine(LoadAsynchronously(index)); }
@@ -54,6 +69,7 @@ Task SceneLoader::LoadAsynchronously(int index) {
     if (Image* fade = backgroundFade.get()) {
         Tween::Kill(*fade);
         fade->color = colors::White;
+        SetScreenAlpha(1.f);
         fade->gameObject().SetActive(true);
     }
     // 3. the old scene goes once the new one is built
@@ -87,7 +103,7 @@ void SceneLoader::OnLoadCompleted(AsyncOperation& operation) {
     // 4. The fades run on real time: the new scene may pause the game at once (the skip prompt), and the
     //    picture must not stay over it.
     if (Image* fade = backgroundFade.get())
-        Tween::Fade(*fade, 1.f, kHoldSeconds).SetUpdate(true).OnComplete([this] { FadeOut(); });
+        FadeScreen(*fade, 1.f, kHoldSeconds).SetUpdate(true).OnComplete([this] { FadeOut(); });
     else
         FadeOut();
 }
@@ -100,7 +116,7 @@ void SceneLoader::FadeOut() {
     Image* fade = backgroundFade.get();
     if (!fade) return;
     Ref<Image> picture(fade);
-    Tween::Fade(*fade, 0.f, kFadeSeconds).SetDelay(kFadeDelaySeconds).SetUpdate(true).OnComplete([picture] {
+    FadeScreen(*fade, 0.f, kFadeSeconds).SetDelay(kFadeDelaySeconds).SetUpdate(true).OnComplete([picture] {
         if (Image* done = picture.get()) done->gameObject().SetActive(false);
     });
 }

@@ -5,7 +5,8 @@
 // A load shows the progress bar and the white loading picture, loads the scene asynchronously (the old
 // scene is unloaded), follows the progress frame by frame, and when the new scene is there sets the time
 // scale back to 1, hides the bar, holds the picture for a second, restarts "MainMusic" and fades the
-// picture away (2 s later, over 3 s).
+// picture away (2 s later, over 3 s). What stands on the picture (the game's title) fades with it: each
+// of its graphics keeps its own share of the picture's alpha.
 //
 // A load that fails on broken content leaves the picture up with a message that says what is broken;
 // 6 s later the menu is loaded in its place (when the menu itself is what failed, the message stays).
@@ -18,13 +19,17 @@
 #include "platform/time/Task.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hp {
 
 class AsyncOperation;
+class Graphic;
 class Image;
 class Slider;
 class Text;
+class Tweener;
 
 class SceneLoader : public PersistentSingleton<SceneLoader> {
     HP_COMPONENT(SceneLoader)
@@ -55,8 +60,14 @@ private:
     Task ShowLoadError(int index, std::string error);
     /// The message's label, made under the loader's canvas on first use.
     Text& ErrorMessage();
+    /// A tween of the picture's alpha that the graphics on it follow.
+    Tweener& FadeScreen(Image& picture, float to, float duration);
+    /// The picture's alpha, and the same share of their own for the graphics on it.
+    void SetScreenAlpha(float alpha);
 
     Ref<Text> errorMessage_;
+    /// The graphics on the picture with their alphas as authored, taken on the first frame.
+    std::vector<std::pair<Ref<Graphic>, float>> onPicture_;
     Coroutine backToMenu_;
 };
 

@@ -1,5 +1,6 @@
 // The menu and the levels around it, on the game's own content: the level select's locks and marks, the
-// buttons that choose and load, the level manager, and start-up to menu to level, headless.
+// buttons that choose and load, the loading screen, the level manager, start-up to menu to level and the
+// level's pause menu, headless.
 
 #include "level/LevelManager.h"
 #include "level/SceneLoader.h"
@@ -7,11 +8,13 @@
 #include "persistence/GameData.h"
 #include "platform/app/Application.h"
 #include "platform/app/SceneManager.h"
+#include "platform/input/Input.h"
 #include "platform/object/Scene.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
 #include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
+#include "ui/HudChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +155,71 @@ TEST_F(MenuFlowTest, ALevelButtonOrTheTutorialChoosesWhatTheLoadWindowLoads) {
     EXPECT_EQ(TopPanel(), "ShopPanel");
 }
 
+// A locked day is not shown as a button; in its place the menu says which victory opens it. An open
+// day's button covers that place: the same rectangle, drawn after it.
+TEST_F(MenuFlowTest, LockedDaysSayWhichVictoryOpensThem) {
+    GameData::Set(GameData::level, 1);
+    ASSERT_TRUE(Scenes().LoadScene(1));
+    tw.Step();
+    Transform& select = tw.world.Find("Menu/LevelSelect")->transform();
+    EXPECT_EQ(select.Find("Locked_1"), nullptr) << "the first day is always open";
+    for (int day = 2; day <= 10; ++day) {
+        SCOPED_TRACE(day);
+        Transform* locked = select.Find("Locked_" + std::to_string(day));
+        ASSERT_NE(locked, nullptr);
+        EXPECT_TRUE(locked->gameObject().activeInHierarchy());
+        EXPECT_EQ(locked->Find("Hint")->gameObject().GetComponent<Text>()->text,
+                  "Win day " + std::to_string(day - 1) + " to open");
+        GameObject* button = LevelButton(day - 1);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->activeSelf(), day == 2);
+        const UiRect under = locked->gameObject().GetComponent<RectTransform>()->screenRect();
+        const UiRect over = button->GetComponent<RectTransform>()->screenRect();
+        EXPECT_EQ(under.min, over.min);
+        EXPECT_EQ(under.max, over.max);
+        EXPECT_LT(locked->GetSiblingIndex(), button->transform().GetSiblingIndex()) << "drawn under the button";
+    }
+}
+
 // --- start-up to the menu to a level ---
+
+// The loading screen carries the game's title from the first frame of every load, with the bar while
+// the scene loads; the title stays on the picture after the bar goes and fades away with it.
+TEST_F(MenuFlowTest, TheLoadingScreenShowsTheTitleAndTheBarFromTheFirstFrame) {
+    ASSERT_TRUE(Scenes().LoadScene(0)) << Scenes().lastError();
+    tw.Step();
+    GameObject* picture = tw.world.Find("SceneLoader/LoadingPicture");
+    GameObject* title = tw.world.Find("SceneLoader/LoadingPicture/Title");
+    GameObject* bar = tw.world.Find("SceneLoader/ProgressBar");
+    ASSERT_TRUE(picture && title && bar);
+    Image& fade = *picture->GetComponent<Image>();
+    Text& name = *title->GetComponent<Text>();
+    EXPECT_EQ(name.text, "Hallpass");
+    EXPECT_TRUE(title->activeInHierarchy());
+    EXPECT_TRUE(bar->activeInHierarchy()) << "the first frame of the load";
+    EXPECT_GT(test::Contrast(name.color, fade.color), 7.f) << "dark on the white picture";
+
+    ASSERT_TRUE(StepUntilScene(1));
+    EXPECT_FALSE(bar->activeSelf());
+    EXPECT_TRUE(title->activeInHierarchy()) << "the picture holds with the title on it";
+    EXPECT_FLOAT_EQ(name.alpha(), 1.f);
+    tw.RunFor(4.5f); // half way through the fade
+    EXPECT_GT(fade.alpha(), 0.f);
+    EXPECT_LT(fade.alpha(), 1.f);
+    EXPECT_FLOAT_EQ(name.alpha(), fade.alpha()) << "the title fades with the picture";
+    tw.RunFor(2.f);
+    EXPECT_FALSE(picture->activeSelf());
+
+    // The next load brings it back whole.
+    SceneLoader::Instance()->LoadSceneByIndex(3);
+    tw.Step();
+    EXPECT_TRUE(title->activeInHierarchy());
+    EXPECT_TRUE(bar->activeInHierarchy());
+    EXPECT_FLOAT_EQ(name.alpha(), 1.f);
+    EXPECT_FLOAT_EQ(fade.alpha(), 1.f);
+}
+
+
 
 TEST_F(MenuFlowTest, StartUpReachesTheMenuAndTheLoadButtonStartsThePickedLevel) {
     ASSERT_TRUE(Scenes().LoadScene(0)) << Scenes().lastError();
@@ -186,6 +253,45 @@ TEST_F(MenuFlowTest, StartUpReachesTheMenuAndTheLoadButtonStartsThePickedLevel) 
     ASSERT_TRUE(StepUntilScene(1));
     tw.Step();
     EXPECT_EQ(GameData::launchCount, 1) << "the save is read once per start";
+}
+
+// The level's pause menu: Escape pauses, "Restart the day" loads the level scene again with the same
+// day (the game stays frozen until it is there), and "Quit to menu" goes to the menu through the loader.
+TEST_F(MenuFlowTest, ThePauseMenuRestartsTheDayAndQuitsToTheMenu) {
+    for (int i : {0, 1, 2}) GameData::Set(GameData::level, i);
+    ASSERT_TRUE(Scenes().LoadScene(0)) << Scenes().lastError();
+    ASSERT_TRUE(StepUntilScene(1));
+    tw.RunFor(7.f);
+    Press("Menu/LevelSelect/Level_3");
+    tw.Step();
+    Press("Menu/Panels/LoadSceneWindow/Window/Load");
+    ASSERT_TRUE(StepUntilScene(2));
+    tw.RunFor(7.f); // the day has started and the loading picture is gone
+    const Scene* first = &tw.world.activeScene();
+
+    test::Tap(tw, Key::Escape);
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    ASSERT_NE(tw.world.Find("HUD/Panels/PausePanel"), nullptr);
+    EXPECT_TRUE(tw.world.Find("HUD/Panels/PausePanel")->activeSelf());
+    Press("HUD/Panels/PausePanel/Window/Restart");
+    int frozen = 0;
+    for (; &tw.world.activeScene() == first && frozen < 600; ++frozen) {
+        ASSERT_EQ(Time::timeScale(), 0.f) << "frozen until the day is there again";
+        tw.Step();
+    }
+    ASSERT_NE(&tw.world.activeScene(), first) << "the level scene was loaded again";
+    EXPECT_EQ(tw.world.activeScene().buildIndex(), 2);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    EXPECT_EQ(GameData::currentLevel, 2);
+    tw.RunFor(2.5f);
+    EXPECT_TRUE(tw.world.Find("Levels")->transform().Find("Level_3")->gameObject().activeSelf()) << "the same day";
+
+    test::Tap(tw, Key::P);
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    Press("HUD/Panels/PausePanel/Window/Quit");
+    ASSERT_TRUE(StepUntilScene(1));
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    EXPECT_EQ(tw.world.FindObjectsOfType<SceneLoader>().size(), 1u);
 }
 
 // --- the level manager ---
