@@ -127,7 +127,8 @@ def action_button_holder(position, size):
                     {"type": "Image", "sprite": "RoundedRect", "color": [0.95, 0.75, 0.25, 1]},
                     {"type": "Button"}], "children": [
                     {"name": "Label", "components": [FULL, {"type": "Text", "text": "", "fontSize": 44,
-                                                            "alignment": "MiddleCenter", "raycastTarget": False}]}]}]}
+                                                            "alignment": "MiddleCenter", "color": [0.12, 0.1, 0.06, 1],
+                                                            "raycastTarget": False}]}]}]}
 
 
 def panel_stack(templates):
