@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev librecast-dev
   nlohmann-json3-dev libstb-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libembree-dev
   xvfb xauth xdotool libgl1-mesa-dri
 )
 
