@@ -51,6 +51,11 @@ void SceneLoader::Start() {
     LoadSceneByIndex(kMenuScene);
 }
 
+void SceneLoader::ShowOnPicture(bool show) {
+    for (auto& [graphic, authored] : onPicture_)
+        if (Graphic* g = graphic.get()) g->gameObject().SetActive(show);
+}
+
 void SceneLoader::SetScreenAlpha(float alpha) {
     if (Image* fade = backgroundFade.get()) fade->SetAlpha(alpha);
     for (auto& [graphic, authored] : onPicture_)
@@ -70,6 +75,7 @@ Task SceneLoader::LoadAsynchronously(int index) {
         Tween::Kill(*fade);
         fade->color = colors::White;
         SetScreenAlpha(1.f);
+        ShowOnPicture(true);
         fade->gameObject().SetActive(true);
     }
     // 3. the old scene goes once the new one is built
@@ -127,6 +133,7 @@ Task SceneLoader::ShowLoadError(int index, std::string error) {
     const bool menuFailed = index == kMenuScene;
     message.text = "This part of the game could not be loaded: its content is broken.\n\n" + error +
                    (menuFailed ? "" : "\n\nBack to the menu in a moment.");
+    ShowOnPicture(false); // the message takes the middle of the picture, where the title stands
     message.gameObject().SetActive(true);
     if (menuFailed) co_return; // nothing to go back to
     co_await Wait::Realtime(kErrorSeconds); // real time: a frozen level must not hold the message for good

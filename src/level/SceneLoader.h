@@ -8,8 +8,9 @@
 // picture away (2 s later, over 3 s). What stands on the picture (the game's title) fades with it: each
 // of its graphics keeps its own share of the picture's alpha.
 //
-// A load that fails on broken content leaves the picture up with a message that says what is broken;
-// 6 s later the menu is loaded in its place (when the menu itself is what failed, the message stays).
+// A load that fails on broken content leaves the picture up with a message, in the title's place, that
+// says what is broken; 6 s later the menu is loaded in its place (when the menu itself is what failed,
+// the message stays).
 //
 //   SceneLoader::Instance()->LoadSceneByIndex(2);
 
@@ -62,6 +63,8 @@ private:
     Text& ErrorMessage();
     /// A tween of the picture's alpha that the graphics on it follow.
     Tweener& FadeScreen(Image& picture, float to, float duration);
+    /// Shows or hides what stands on the picture.
+    void ShowOnPicture(bool show);
     /// The picture's alpha, and the same share of their own for the graphics on it.
     void SetScreenAlpha(float alpha);
 
