@@ -21,7 +21,11 @@ from scene_blocks import (
     panel_stack, rect, suspicion_meter,
 )
 
-DOOR = 1.8
+# A doorway is wider on the floor than its door: two walkers meeting in it have room to pass (in a gap as
+# wide as the door they can stop face to face for good). Jambs fill the rest for the player and for sight,
+# without narrowing the walkable floor.
+DOOR = 1.6       # the door's two leaves
+DOORWAY = 2.2    # the gap in the wall
 
 # --- the ten days ------------------------------------------------------------------------------------
 # Each day brings one thing the days before did not have, and later days combine them. Every day keeps all
@@ -32,23 +36,23 @@ DOOR = 1.8
 Day = namedtuple("Day", "new targets students staff weapons at_hand locks watch speed")
 PROGRESSION = [
     Day("one target; the knife, the tools and the dumpster", 1, 8, "1 teacher",
-        "knife", "tools by the gym, the dumpster", "-", "-", 20),
+        "knife", "tools in the gym by the target's locker, the dumpster", "-", "-", 20),
     Day("the acid and the sewer", 1, 9, "2 teachers",
-        "knife", "acid by the benches, the sewer", "-", "-", 20),
+        "knife", "acid behind the benches, the drain by the target's bench", "-", "-", 20),
     Day("the spade and the ground hole; two targets", 2, 10, "2 teachers",
-        "knife", "spade in the garden, the hole beside it", "-", "-", 20),
-    Day("the maid (corridor rounds); meetings and the clubs that gather where they stand", 2, 11,
-        "2 teachers, the maid", "knife", "tools, acid", "-", "-", 20),
+        "knife", "spade in the garden, the hole by the target's bed", "-", "-", 20),
+    Day("the maid (corridor rounds); meetings, and clubs that gather where they stand", 2, 11,
+        "2 teachers, the maid", "knife", "tools in the kitchen, acid in the storeroom", "-", "-", 20),
     Day("surveillance cameras over the yard, and their switch (15 s off)", 2, 12, "2 teachers, the maid",
-        "knife", "acid, spade", "-", "2 cameras", 20),
+        "knife", "acid behind the benches, spade in the garden", "-", "2 cameras", 20),
     Day("Senpai, and the rival whose hearts show beside him", 2, 12, "3 teachers, the maid",
-        "knife", "tools, spade", "-", "-", 20),
+        "knife", "tools behind the benches, spade in the garden", "-", "-", 20),
     Day("traps and decoys", 3, 13, "3 teachers, the maid",
-        "knife", "tools, acid", "-", "traps, a decoy", 20),
+        "knife", "tools in the storeroom, spade in the garden", "-", "traps, a decoy", 20),
     Day("the baseball bat and the hammer (no knife)", 3, 14, "3 teachers, the maid",
-        "bat, hammer", "acid, spade", "-", "2 cameras", 20),
+        "bat, hammer", "acid behind the benches, spade in the garden", "-", "2 cameras", 20),
     Day("locked rooms whose keys lie elsewhere; the principal's office and round", 3, 15,
-        "3 teachers, the principal, the maid", "knife, hammer", "spade, acid behind locks",
+        "3 teachers, the principal, the maid", "knife, hammer", "spade and acid behind the locks",
         "storeroom, computer club", "-", 18),
     Day("early leavers and random groups; up to four targets; everything together", 4, 18,
         "3 teachers, the principal, the maid", "knife, bat, hammer", "all three",
@@ -121,14 +125,26 @@ for name, x0, x1, m, _ in SOUTH:
 
 # Outer walls: the corridor opens at both ends; the cafeteria and the gym have doors to the yard.
 parts += wall("Wall_North", 0, 60, 24, True)
-parts += wall("Wall_South", 0, 60, 0, True, gaps=[(21, DOOR), (38, 2.4)])
+parts += wall("Wall_South", 0, 60, 0, True, gaps=[(21, DOORWAY), (38, 2.4)])
 parts += wall("Wall_West", 0, 10, 0, False)
 parts += wall("Wall_WestNorth", 14, 24, 0, False)
 parts += wall("Wall_East", 0, 10, 60, False)
 parts += wall("Wall_EastNorth", 14, 24, 60, False)
 # Corridor walls with a door to every room.
-parts += wall("Wall_CorridorNorth", 0, 60, 14, True, gaps=[(d, DOOR) for *_, d in NORTH])
-parts += wall("Wall_CorridorSouth", 0, 60, 10, True, gaps=[(d, DOOR) for *_, d in SOUTH])
+parts += wall("Wall_CorridorNorth", 0, 60, 14, True, gaps=[(d, DOORWAY) for *_, d in NORTH])
+parts += wall("Wall_CorridorSouth", 0, 60, 10, True, gaps=[(d, DOORWAY) for *_, d in SOUTH])
+
+
+def jambs(name, centre, z):
+    jamb = (DOORWAY - DOOR) / 2
+    return [box(f"{name}_Jamb{i}", [centre + side * (DOOR + jamb) / 2, 1.5, z], [jamb, 3.0, 0.2], "wall", "Wall",
+                obstacle=False) for i, side in enumerate((-1, 1))]
+
+
+for rooms, z in ((NORTH, 14), (SOUTH, 10)):
+    for name, *_, centre in rooms:
+        parts += jambs(f"Door_{name}", centre, z)
+parts += jambs("Door_CafeteriaYard", 21, 0)
 for name, x0, _, _, _ in NORTH[1:]:
     parts += wall(f"Wall_{name}_West", 14, 24, x0, False)
 for name, x0, _, _, _ in SOUTH[1:]:
@@ -236,12 +252,15 @@ for i in range(14):
     place("lockers", f"Locker_{i}", [x, 0, 11.1], 180)
 
 # The yard: garden beds, benches, a meeting corner, the gate.
+# The gardeners take the beds from the west end, by the hole, first.
 for i in range(6):
-    parts.append(box(f"GardenBed_{i}", [6 + i * 3, 0.2, -8], [2, 0.4, 1.2], "plant"))
-    place("gardeningClub", f"Bed_{i}", [6 + i * 3, 0, -9.2], 0)
+    parts.append(box(f"GardenBed_{i}", [21 - i * 3, 0.2, -8], [2, 0.4, 1.2], "plant"))
+    place("gardeningClub", f"Bed_{i}", [21 - i * 3, 0, -9.2], 0)
+# The benches keep clear of the circle of friends beside them: two standing rows and a bench closer
+# than a walker's width would stop everyone going between.
 for i in range(6):
-    parts.append(box(f"Bench_{i}", [37 + i * 3.2, 0.25, -6], [2, 0.5, 0.6], "shelf"))
-    place("restLocations", f"Bench_{i}", [37 + i * 3.2, 0, -6.8], 0)
+    parts.append(box(f"Bench_{i}", [39.5 + i * 2.8, 0.25, -6], [2, 0.5, 0.6], "shelf"))
+    place("restLocations", f"Bench_{i}", [39.5 + i * 2.8, 0, -6.8], 0)
 # Two circles of friends in the yard, each in two rows facing each other.
 for i in range(12):
     group, j = divmod(i, 6)
@@ -303,7 +322,12 @@ managers = {"name": "Managers", "children": [
         {"type": "LevelManager", "level": [{"ref": f"Levels/Level_{i + 1}"} for i in range(10)]}]},
 ]}
 
-# --- who is at school on each level ---------------------------------------------------------------------
+# --- who is at school, and when -------------------------------------------------------------------------
+# The clock rings lessons at 8:30-11:00 and 13:00-16:00; the day ends at 19:00. Timetable times are clock
+# texts the clock announces (7:01 to 18:59; 7:00 never is), in order. Each day builds its students'
+# timetables from routines (a morning, a lunch and an after-school one), drawn for the day from its own
+# menu with a seed of its own, so that no place of a kind is wanted by more students than the school has;
+# its targets, its Senpai and its staff have timetables written out below.
 
 LOOKS = [
     {"build": "Female", "hairStyle": "Long", "skirt": True, "hairColor": [0.15, 0.1, 0.08, 1]},
@@ -313,37 +337,441 @@ LOOKS = [
     {"build": "Female", "hairStyle": "Bun", "skirt": True, "hairColor": [0.2, 0.12, 0.3, 1]},
     {"build": "Male", "hairStyle": "Short", "hairColor": [0.6, 0.6, 0.62, 1]},
 ]
-# Timetables: the clock rings lessons at 8:30-11:00 and 13:00-16:00.
-DAYS = [
-    [("LOCKER", "7:05"), ("SOCIALIZE", "7:40"), ("CLASSROOM", "8:25"), ("CAFETERIA", "11:00"),
-     ("CLASSROOM", "12:55"), ("CLEANING", "16:00"), ("HOME", "17:00")],
-    [("LIBRARY", "7:10"), ("CLASSROOM", "8:20"), ("TOILET", "11:00"), ("GARDENINGCLUB", "11:30"),
-     ("CLASSROOM", "12:50"), ("COMPUTERCLUB", "16:00"), ("HOME", "18:00")],
-    [("GYMLOCKER", "7:05"), ("GYMRUNNING", "7:20"), ("CLASSROOM", "8:25"), ("REST", "11:00"),
-     ("CLASSROOM", "12:55"), ("ARTCLUB", "16:05"), ("HOME", "17:30")],
-    [("COOCKINGCLUB", "7:05"), ("CLASSROOM", "8:25"), ("CAFETERIA", "11:00"), ("SOCIALIZE", "12:00"),
-     ("CLASSROOM", "12:55"), ("GYMEXERCISE", "16:00"), ("HOME", "17:45")],
-]
-SPAWNS = [[2 + i * 3.3, 0, -16 + (i % 3) * 1.5] for i in range(18)]
+FEMALE_LOOKS, MALE_LOOKS = [0, 2, 4], [1, 3, 5]
+# Where the students stand when the day starts: in the yard, inside the gate.
+SPAWNS = [[2 + i * 3.3, 0, -16 + (i % 3) * 1.5] for i in range(20)]
 
 
-def student(name, i, kind, classroom, level):
-    day = DAYS[(i + level) % len(DAYS)]
-    look = LOOKS[(i * 5 + level) % len(LOOKS)]
-    gender = "FEMALE" if look["build"] == "Female" else "MALE"
-    bt = {"type": kind, "_classroom": classroom, "gender": gender,
-          "schedule": [{"schedule": s, "time": t} for s, t in day]}
-    return {"template": "Student" if kind == "RegularStudentBT" else kind.replace("BT", "Student"),
-            "name": name, "transform": {"position": SPAWNS[i % len(SPAWNS)]},
-            "components": [dict({"type": "HumanoidRig"}, **look), bt]}
+def clock(minute):
+    return f"{minute // 60}:{minute % 60:02d}"
 
 
-def teacher(name, route, lessons, gender, position):
-    day = [("FACULTYROOM", "7:01"), ("PATROL", "7:50"), (lessons, "8:30"), ("FACULTYROOM", "11:00"),
-           ("PATROL", "12:00"), (lessons, "13:00"), ("MEETING", "16:00"), ("PATROL", "17:00")]
-    return {"template": "Teacher", "name": name, "transform": {"position": position},
+def minute(text):
+    h, m = text.split(":")
+    return int(h) * 60 + int(m)
+
+
+# What an activity takes from the registries (the list, by class or gender where the registry chooses so);
+# the toilets' places go back when the visit ends, every other place is kept for the day.
+def takes(activity, room, female):
+    g = "female" if female else "male"
+    return {
+        "CLASSROOM": [f"classroom_{room}"], "CLEANING": [f"cleaningLocation_{room}"],
+        "SOCIALIZE": ["socializeLocations"], "REST": ["restLocations"], "COOCKINGCLUB": ["coockingClub"],
+        "COMPUTERCLUB": ["computerClub"], "ARTCLUB": ["artClub"], "LIBRARY": ["librarySeats"],
+        "GARDENINGCLUB": ["gardeningClub"], "LOCKER": ["lockers"], "CAFETERIA": ["cafeteriaSeats"],
+        "GYMLOCKER": [f"gymLocker{'Female' if female else 'Male'}"], "GYMEXERCISE": ["gymExerciseLocations"],
+        "TOILET": [f"{g}ToiletCabins", f"{g}ToiletSinks"],
+    }.get(activity, [])
+
+
+class Ledger:
+    """A day's places: which students keep a place of each list, and the toilet visits by the minute."""
+
+    def __init__(self):
+        # The first seat of each classroom is the player's (the lesson seat), handed out last: never taken.
+        self.room = {k: len(v) for k, v in M.items()}
+        self.room["classroom_1"] -= 1
+        self.room["classroom_2"] -= 1
+        self.kept = {}
+        self.visits = []  # (list, from, until)
+
+    def wanted(self, day, room, female):
+        kept, visits = set(), []
+        for i, (activity, at) in enumerate(day):
+            until = minute(day[i + 1][1]) if i + 1 < len(day) else 24 * 60
+            for lst in takes(activity, room, female):
+                if "Toilet" in lst:
+                    visits.append((lst, minute(at), until))
+                else:
+                    kept.add(lst)
+        return kept, visits
+
+    def fits(self, day, room, female):
+        kept, visits = self.wanted(day, room, female)
+        if any(self.kept.get(lst, 0) >= self.room[lst] for lst in kept):
+            return False
+        for lst, a, b in visits:
+            if sum(1 for l, c, d in self.visits if l == lst and c < b and a < d) >= self.room[lst]:
+                return False
+        return True
+
+    def take(self, day, room, female, who):
+        kept, visits = self.wanted(day, room, female)
+        for lst in kept:
+            self.kept[lst] = self.kept.get(lst, 0) + 1
+        self.visits += visits
+        assert all(self.kept[l] <= self.room[l] for l in kept), f"{who} finds no place"
+
+
+# Routines: (activity, minutes after the routine's start). The locker, the gym locker and the toilet end by
+# themselves and move on to the next entry at once.
+MORNINGS = {
+    "locker, then friends": [("LOCKER", 0), ("SOCIALIZE", 25)],
+    "locker, then a chat there": [("LOCKER", 0), ("STATICSOCIALIZE", 20)],
+    "library": [("LIBRARY", 0)],
+    "a run in the gym": [("GYMLOCKER", 0), ("GYMRUNNING", 12)],
+    "exercise in the gym": [("GYMLOCKER", 0), ("GYMEXERCISE", 12)],
+    "cooking club": [("COOCKINGCLUB", 0)],
+    "garden": [("GARDENINGCLUB", 0)],
+    "computer club": [("COMPUTERCLUB", 0)],
+    "art club": [("ARTCLUB", 0)],
+    "a bench in the yard": [("REST", 0)],
+    "toilet, then friends": [("TOILET", 0), ("SOCIALIZE", 15)],
+}
+LUNCHES = {  # from 11:00
+    "cafeteria": [("CAFETERIA", 0)],
+    "toilet, then the cafeteria": [("TOILET", 0), ("CAFETERIA", 12)],
+    "cafeteria, then friends": [("CAFETERIA", 0), ("SOCIALIZE", 50)],
+    "a bench in the yard": [("REST", 5)],
+    "friends in the yard": [("SOCIALIZE", 3)],
+    "a chat in class": [("STATICSOCIALIZE", 0)],
+    "library": [("LIBRARY", 5)],
+    "garden": [("GARDENINGCLUB", 10)],
+    "painting in class": [("STATICARTCLUB", 0)],
+}
+AFTERNOONS = {  # from 16:00, before going home
+    "cleaning": [("CLEANING", 0)],
+    "computer club": [("COMPUTERCLUB", 2)],
+    "art club": [("ARTCLUB", 4)],
+    "cooking club": [("COOCKINGCLUB", 3)],
+    "cooking where they stand": [("STATICCOOCKINGCLUB", 0)],
+    "exercise in the gym": [("GYMEXERCISE", 5)],
+    "library": [("LIBRARY", 3)],
+    "garden": [("GARDENINGCLUB", 6)],
+    "friends in the yard": [("SOCIALIZE", 6)],
+}
+
+
+def routine_day(rng, morning, lunch, after, home):
+    """A student's timetable from three routines and a time to go home, with the two lessons."""
+    start = 7 * 60 + rng.randint(1, 14)
+    day = [(a, clock(start + m)) for a, m in MORNINGS[morning]]
+    day.append(("CLASSROOM", clock(8 * 60 + rng.randint(16, 23))))
+    day += [(a, clock(11 * 60 + rng.randint(0, 4) + m)) for a, m in LUNCHES[lunch]]
+    day.append(("CLASSROOM", clock(12 * 60 + rng.randint(46, 53))))
+    day += [(a, clock(16 * 60 + rng.randint(0, 3) + m)) for a, m in AFTERNOONS[after]]
+    day.append(("HOME", clock(home)))
+    return day
+
+
+def entries(day):
+    return [{"schedule": s, "time": t} for s, t in day]
+
+
+# The characters keep a little narrower than the floor's margin along the walls: two of them meeting
+# head-on in a doorway then have room to pass (at the walls' full margin they stop face to face for good).
+WALKER = {"type": "NavMeshAgent", "radius": 0.22}
+
+
+def student(name, kind, room, look, spawn, day, extra=()):
+    """A student of class `room` (1 or 2) with look `look`, standing at `spawn` when the day starts."""
+    shape = LOOKS[look]
+    bt = {"type": kind, "_classroom": f"CLASSROOM_{room}_1",
+          "gender": "FEMALE" if shape["build"] == "Female" else "MALE", "schedule": entries(day)}
+    template = {"RegularStudentBT": "Student", "TargetBT": "TargetStudent", "SenpaiBT": "SenpaiStudent"}[kind]
+    return {"template": template, "name": name, "transform": {"position": spawn},
+            "components": [dict({"type": "HumanoidRig"}, **shape), bt, WALKER] + list(extra)}
+
+
+# Teachers: the class teachers teach their room, a third watches the corridors during lessons, the
+# principal keeps to the office and walks round the building. The faculty room has a desk for three.
+def teacher(name, gender, route, position, day, template="Teacher"):
+    return {"template": template, "name": name, "transform": {"position": position},
             "components": [{"type": "TeacherBT", "gender": gender, "_patrolRoute": route,
-                            "schedule": [{"schedule": s, "time": t} for s, t in day]}]}
+                            "schedule": entries(day)}, WALKER]}
+
+
+def maid(job, day):
+    return {"template": "Maid", "name": "Maid", "transform": {"position": [56, 0, 4]},
+            "components": [{"type": "MaidBT", "_maidJob": job, "schedule": entries(day)}, WALKER]}
+
+
+# The staff's days: the class teachers are in their rooms through both lessons; around them each day
+# moves their rounds, their desk time and their meetings.
+STAFF = [
+    # day 1: one teacher, who teaches the first class and walks the corridor at the edges of the day
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("FACULTYROOM", "7:01"), ("PATROL", "7:50"), ("CLASSROOM_1", "8:28"), ("FACULTYROOM", "11:00"),
+        ("PATROL", "12:05"), ("CLASSROOM_1", "12:56"), ("MEETING", "16:00"), ("PATROL", "17:00"),
+        ("FACULTYROOM", "18:10")])],
+    # day 2: the second teacher walks the yard before school and after lunch
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("FACULTYROOM", "7:01"), ("PATROL", "7:45"), ("CLASSROOM_1", "8:28"), ("FACULTYROOM", "11:00"),
+        ("PATROL", "12:20"), ("CLASSROOM_1", "12:56"), ("PATROL", "16:05"), ("FACULTYROOM", "17:20")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("MEETING", "7:01"), ("PATROL", "7:25"), ("CLASSROOM_2", "8:27"), ("FACULTYROOM", "11:05"),
+         ("PATROL", "11:40"), ("CLASSROOM_2", "12:55"), ("FACULTYROOM", "16:00"), ("PATROL", "17:10")])],
+    # day 3: the yard is watched at lunch, the corridor in the morning
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("PATROL", "7:05"), ("FACULTYROOM", "7:55"), ("CLASSROOM_1", "8:27"), ("PATROL", "11:02"),
+        ("FACULTYROOM", "12:10"), ("CLASSROOM_1", "12:55"), ("MEETING", "16:00"), ("PATROL", "17:30")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("FACULTYROOM", "7:01"), ("PATROL", "7:40"), ("CLASSROOM_2", "8:28"), ("PATROL", "11:25"),
+         ("FACULTYROOM", "12:20"), ("CLASSROOM_2", "12:56"), ("PATROL", "16:10"), ("MEETING", "17:40")])],
+    # day 4
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("FACULTYROOM", "7:01"), ("PATROL", "7:35"), ("CLASSROOM_1", "8:28"), ("FACULTYROOM", "11:00"),
+        ("PATROL", "11:50"), ("CLASSROOM_1", "12:55"), ("PATROL", "16:00"), ("FACULTYROOM", "17:00")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("PATROL", "7:10"), ("MEETING", "8:00"), ("CLASSROOM_2", "8:27"), ("FACULTYROOM", "11:02"),
+         ("PATROL", "12:00"), ("CLASSROOM_2", "12:56"), ("MEETING", "16:05"), ("PATROL", "17:15")])],
+    # day 5
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("FACULTYROOM", "7:01"), ("PATROL", "7:45"), ("CLASSROOM_1", "8:28"), ("PATROL", "11:00"),
+        ("FACULTYROOM", "11:45"), ("CLASSROOM_1", "12:55"), ("FACULTYROOM", "16:00"), ("PATROL", "17:05")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("FACULTYROOM", "7:01"), ("PATROL", "7:30"), ("CLASSROOM_2", "8:27"), ("FACULTYROOM", "11:00"),
+         ("PATROL", "12:05"), ("CLASSROOM_2", "12:56"), ("PATROL", "16:00"), ("MEETING", "17:30")])],
+    # day 6: a third teacher walks the corridor through the lessons
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("FACULTYROOM", "7:01"), ("PATROL", "7:40"), ("CLASSROOM_1", "8:28"), ("FACULTYROOM", "11:00"),
+        ("PATROL", "12:00"), ("CLASSROOM_1", "12:55"), ("MEETING", "16:00"), ("PATROL", "17:00")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("PATROL", "7:05"), ("FACULTYROOM", "8:00"), ("CLASSROOM_2", "8:27"), ("PATROL", "11:10"),
+         ("FACULTYROOM", "11:55"), ("CLASSROOM_2", "12:56"), ("PATROL", "16:05"), ("FACULTYROOM", "17:30")]),
+     ("Teacher_3", "MALE", "ROUTE_1", [30, 0, 12.5], [
+         ("MEETING", "7:01"), ("FACULTYROOM", "7:30"), ("PATROL", "8:32"), ("FACULTYROOM", "10:40"),
+         ("MEETING", "11:30"), ("PATROL", "13:02"), ("FACULTYROOM", "15:40"), ("PATROL", "17:00")])],
+    # day 7
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("PATROL", "7:02"), ("FACULTYROOM", "7:50"), ("CLASSROOM_1", "8:28"), ("FACULTYROOM", "11:00"),
+        ("PATROL", "11:40"), ("CLASSROOM_1", "12:55"), ("PATROL", "16:10"), ("FACULTYROOM", "17:20")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("FACULTYROOM", "7:01"), ("PATROL", "7:35"), ("CLASSROOM_2", "8:27"), ("PATROL", "11:05"),
+         ("FACULTYROOM", "12:00"), ("CLASSROOM_2", "12:56"), ("MEETING", "16:00"), ("PATROL", "17:00")]),
+     ("Teacher_3", "MALE", "ROUTE_1", [30, 0, 12.5], [
+         ("FACULTYROOM", "7:01"), ("PATROL", "8:31"), ("MEETING", "11:00"), ("PATROL", "13:01"),
+         ("FACULTYROOM", "16:00"), ("PATROL", "17:40")])],
+    # day 8
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("FACULTYROOM", "7:01"), ("PATROL", "7:30"), ("CLASSROOM_1", "8:28"), ("PATROL", "11:00"),
+        ("FACULTYROOM", "11:50"), ("CLASSROOM_1", "12:55"), ("FACULTYROOM", "16:00"), ("PATROL", "17:00")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("PATROL", "7:01"), ("FACULTYROOM", "7:55"), ("CLASSROOM_2", "8:27"), ("FACULTYROOM", "11:00"),
+         ("PATROL", "11:45"), ("CLASSROOM_2", "12:56"), ("PATROL", "16:00"), ("MEETING", "17:20")]),
+     ("Teacher_3", "FEMALE", "ROUTE_1", [30, 0, 12.5], [
+         ("MEETING", "7:01"), ("PATROL", "8:31"), ("FACULTYROOM", "11:00"), ("PATROL", "13:02"),
+         ("MEETING", "16:00"), ("FACULTYROOM", "17:00")])],
+    # day 9: the principal
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("FACULTYROOM", "7:01"), ("PATROL", "7:40"), ("CLASSROOM_1", "8:28"), ("FACULTYROOM", "11:00"),
+        ("PATROL", "12:00"), ("CLASSROOM_1", "12:55"), ("PATROL", "16:00"), ("FACULTYROOM", "17:10")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("PATROL", "7:10"), ("FACULTYROOM", "8:00"), ("CLASSROOM_2", "8:27"), ("PATROL", "11:00"),
+         ("FACULTYROOM", "11:50"), ("CLASSROOM_2", "12:56"), ("MEETING", "16:00"), ("PATROL", "16:50")]),
+     ("Teacher_3", "MALE", "ROUTE_1", [30, 0, 12.5], [
+         ("FACULTYROOM", "7:01"), ("PATROL", "8:32"), ("MEETING", "11:05"), ("PATROL", "13:02"),
+         ("FACULTYROOM", "16:00"), ("PATROL", "17:30")]),
+     ("Principal", "MALE", "ROUTE_3", [47.5, 0, 6], [
+         ("PRINCIPALOFFICE", "7:01"), ("PATROL", "9:00"), ("PRINCIPALOFFICE", "9:50"), ("PATROL", "11:10"),
+         ("PRINCIPALOFFICE", "12:15"), ("PATROL", "14:00"), ("PRINCIPALOFFICE", "14:50"), ("PATROL", "16:30"),
+         ("PRINCIPALOFFICE", "17:30")])],
+    # day 10
+    [("Teacher_1", "FEMALE", "ROUTE_1", [2, 0, 12], [
+        ("PATROL", "7:03"), ("FACULTYROOM", "7:45"), ("CLASSROOM_1", "8:28"), ("PATROL", "11:00"),
+        ("FACULTYROOM", "11:45"), ("CLASSROOM_1", "12:55"), ("MEETING", "16:00"), ("PATROL", "16:40")]),
+     ("Teacher_2", "MALE", "ROUTE_2", [56, 0, 12], [
+         ("FACULTYROOM", "7:01"), ("PATROL", "7:30"), ("CLASSROOM_2", "8:27"), ("FACULTYROOM", "11:05"),
+         ("PATROL", "11:50"), ("CLASSROOM_2", "12:56"), ("PATROL", "16:00"), ("FACULTYROOM", "17:15")]),
+     ("Teacher_3", "FEMALE", "ROUTE_1", [30, 0, 12.5], [
+         ("MEETING", "7:01"), ("PATROL", "8:31"), ("FACULTYROOM", "10:50"), ("PATROL", "13:01"),
+         ("FACULTYROOM", "15:50"), ("PATROL", "17:20")]),
+     ("Principal", "MALE", "ROUTE_3", [47.5, 0, 6], [
+         ("PRINCIPALOFFICE", "7:01"), ("PATROL", "8:40"), ("PRINCIPALOFFICE", "9:40"), ("PATROL", "11:00"),
+         ("PRINCIPALOFFICE", "12:00"), ("PATROL", "13:30"), ("PRINCIPALOFFICE", "14:30"), ("PATROL", "16:10"),
+         ("PRINCIPALOFFICE", "17:10")])],
+]
+# The maid's job and day, from day 4 on: her rounds of the corridor (job 1), the cafeteria and the yard
+# (job 2), or the storeroom and the gym with talks at her own spot (job 3).
+MAIDS = [
+    None, None, None,
+    ("Job_1", [("JOB", "7:01"), ("CLEANING", "9:00"), ("JOB", "11:00"), ("CLEANING", "13:30"),
+               ("JOB", "16:00"), ("CLEANING", "17:30")]),
+    ("Job_2", [("JOB", "7:01"), ("CLEANING", "10:00"), ("JOB", "11:00"), ("CLEANING", "14:00"),
+               ("JOB", "16:30")]),
+    ("Job_3", [("MEETING", "7:01"), ("JOB", "7:30"), ("CLEANING", "9:30"), ("MEETING", "11:00"),
+               ("JOB", "12:00"), ("CLEANING", "15:00"), ("MEETING", "17:00")]),
+    ("Job_1", [("CLEANING", "7:01"), ("JOB", "8:30"), ("CLEANING", "11:30"), ("JOB", "13:00"),
+               ("CLEANING", "16:20"), ("JOB", "17:40")]),
+    ("Job_2", [("CLEANING", "7:01"), ("JOB", "8:00"), ("CLEANING", "12:10"), ("JOB", "13:00"),
+               ("CLEANING", "16:00")]),
+    ("Job_1", [("JOB", "7:01"), ("CLEANING", "8:40"), ("JOB", "10:30"), ("CLEANING", "12:30"),
+               ("JOB", "15:00"), ("CLEANING", "17:00")]),
+    ("Job_3", [("JOB", "7:01"), ("MEETING", "8:30"), ("CLEANING", "10:00"), ("MEETING", "11:10"),
+               ("JOB", "12:10"), ("CLEANING", "16:00"), ("MEETING", "17:30")]),
+]
+
+# The targets of each day: (class, look, where they stand at 7:00, timetable). A target's meeting place is
+# where it stood when the day began. Each has a time of the day alone somewhere quiet, near a way to be rid
+# of the body: the note says where.
+TARGETS = [
+    [  # day 1: the lockers early, on the way out to the yard
+        (1, 0, [24, 0, -14], [("LOCKER", "7:05"), ("SOCIALIZE", "7:40"), ("CLASSROOM", "8:22"),
+                              ("CAFETERIA", "11:02"), ("CLASSROOM", "12:52"), ("CLEANING", "16:00"),
+                              ("HOME", "17:00")])],
+    [  # day 2: the bench by the drain, before school and after lunch
+        (2, 2, [46, 0, -16], [("REST", "7:06"), ("CLASSROOM", "8:20"), ("CAFETERIA", "11:00"), ("REST", "12:05"),
+                              ("CLASSROOM", "12:50"), ("COMPUTERCLUB", "16:00"), ("HOME", "17:20")])],
+    [  # day 3: the garden bed by the hole; the gym before school
+        (1, 4, [8, 0, -16], [("GARDENINGCLUB", "7:04"), ("CLASSROOM", "8:18"), ("CAFETERIA", "11:01"),
+                             ("GARDENINGCLUB", "11:40"), ("CLASSROOM", "12:50"), ("CLEANING", "16:00"),
+                             ("HOME", "17:00")]),
+        (2, 1, [34, 0, -15], [("GYMLOCKER", "7:03"), ("GYMRUNNING", "7:12"), ("CLASSROOM", "8:21"),
+                              ("TOILET", "11:00"), ("CAFETERIA", "11:12"), ("CLASSROOM", "12:52"),
+                              ("GYMEXERCISE", "16:04"), ("HOME", "17:40")])],
+    [  # day 4: a meeting alone behind the storeroom at lunch; the kitchen before school
+        (1, 2, [58, 0, -5], [("LOCKER", "7:05"), ("STATICSOCIALIZE", "7:25"), ("CLASSROOM", "8:20"),
+                             ("MEETING", "11:03"), ("CLASSROOM", "12:50"), ("STATICARTCLUB", "16:02"),
+                             ("HOME", "17:10")]),
+        (2, 3, [14, 0, -14], [("COOCKINGCLUB", "7:03"), ("CLASSROOM", "8:22"), ("TOILET", "11:00"),
+                              ("CAFETERIA", "11:10"), ("CLASSROOM", "12:52"), ("COOCKINGCLUB", "16:05"),
+                              ("HOME", "17:30")])],
+    [  # day 5: the computer club before school; the last bench after lunch
+        (2, 0, [40, 0, -15], [("COMPUTERCLUB", "7:05"), ("CLASSROOM", "8:20"), ("CAFETERIA", "11:00"),
+                              ("REST", "12:00"), ("CLASSROOM", "12:50"), ("ARTCLUB", "16:04"),
+                              ("HOME", "17:20")]),
+        (1, 5, [18, 0, -15], [("GYMLOCKER", "7:04"), ("GYMRUNNING", "7:15"), ("CLASSROOM", "8:21"),
+                              ("GARDENINGCLUB", "11:02"), ("CLASSROOM", "12:51"), ("LIBRARY", "16:03"),
+                              ("HOME", "17:45")])],
+    [  # day 6: the rival meets Senpai where they stood in the morning, and waits on there after he goes
+        (1, 4, [43, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:21"), ("MEETING", "11:02"),
+                              ("CLASSROOM", "12:50"), ("MEETING", "16:01"), ("HOME", "17:40")]),
+        (2, 3, [12, 0, -15], [("LIBRARY", "7:06"), ("CLASSROOM", "8:20"), ("TOILET", "11:01"),
+                              ("GARDENINGCLUB", "11:15"), ("CLASSROOM", "12:52"), ("CLEANING", "16:00"),
+                              ("HOME", "17:05")])],
+    [  # day 7
+        (1, 0, [6, 0, -15], [("GARDENINGCLUB", "7:05"), ("CLASSROOM", "8:19"), ("REST", "11:03"),
+                             ("CLASSROOM", "12:50"), ("GARDENINGCLUB", "16:05"), ("HOME", "17:50")]),
+        (2, 1, [36, 0, -16], [("GYMLOCKER", "7:02"), ("GYMEXERCISE", "7:12"), ("CLASSROOM", "8:21"),
+                              ("CAFETERIA", "11:00"), ("CLASSROOM", "12:52"), ("GYMEXERCISE", "16:03"),
+                              ("HOME", "17:30")]),
+        (1, 2, [52, 0, -3], [("ARTCLUB", "7:06"), ("CLASSROOM", "8:20"), ("MEETING", "11:04"),
+                             ("CLASSROOM", "12:51"), ("ARTCLUB", "16:02"), ("HOME", "17:15")])],
+    [  # day 8
+        (2, 4, [44, 0, -14], [("REST", "7:04"), ("CLASSROOM", "8:20"), ("TOILET", "11:02"),
+                              ("REST", "11:15"), ("CLASSROOM", "12:50"), ("COMPUTERCLUB", "16:04"),
+                              ("HOME", "17:25")]),
+        (1, 3, [20, 0, -16], [("COOCKINGCLUB", "7:03"), ("CLASSROOM", "8:21"), ("CAFETERIA", "11:00"),
+                              ("CLASSROOM", "12:52"), ("COOCKINGCLUB", "16:02"), ("HOME", "17:40")]),
+        (2, 0, [28, 0, -15], [("LIBRARY", "7:05"), ("CLASSROOM", "8:19"), ("GARDENINGCLUB", "11:03"),
+                              ("CLASSROOM", "12:51"), ("CLEANING", "16:00"), ("HOME", "17:00")])],
+    [  # day 9
+        (1, 2, [59, 0, -8], [("ARTCLUB", "7:04"), ("CLASSROOM", "8:20"), ("MEETING", "11:02"),
+                             ("CLASSROOM", "12:50"), ("ARTCLUB", "16:03"), ("HOME", "17:35")]),
+        (2, 5, [10, 0, -15], [("GARDENINGCLUB", "7:05"), ("CLASSROOM", "8:21"), ("CAFETERIA", "11:00"),
+                              ("GARDENINGCLUB", "11:45"), ("CLASSROOM", "12:52"), ("CLEANING", "16:00"),
+                              ("HOME", "17:10")]),
+        (1, 4, [38, 0, -15], [("GYMLOCKER", "7:02"), ("GYMRUNNING", "7:10"), ("CLASSROOM", "8:19"),
+                              ("TOILET", "11:01"), ("CAFETERIA", "11:12"), ("CLASSROOM", "12:51"),
+                              ("GYMEXERCISE", "16:04"), ("HOME", "17:45")])],
+    [  # day 10: four targets
+        (1, 4, [43, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:21"), ("MEETING", "11:02"),
+                              ("CLASSROOM", "12:50"), ("MEETING", "16:01"), ("HOME", "17:40")]),
+        (2, 1, [36, 0, -16], [("GYMLOCKER", "7:02"), ("GYMRUNNING", "7:11"), ("CLASSROOM", "8:20"),
+                              ("TOILET", "11:00"), ("CAFETERIA", "11:12"), ("CLASSROOM", "12:52"),
+                              ("GYMEXERCISE", "16:03"), ("HOME", "17:35")]),
+        (1, 0, [6, 0, -15], [("GARDENINGCLUB", "7:05"), ("CLASSROOM", "8:19"), ("REST", "11:03"),
+                             ("CLASSROOM", "12:51"), ("GARDENINGCLUB", "16:05"), ("HOME", "17:50")]),
+        (2, 3, [20, 0, -16], [("COOCKINGCLUB", "7:03"), ("CLASSROOM", "8:21"), ("CAFETERIA", "11:00"),
+                              ("CLASSROOM", "12:52"), ("LIBRARY", "16:02"), ("HOME", "17:15")])],
+]
+# Senpai, on the days he comes: beside the rival (the first target) at 7:00, so that their meetings are
+# together; he leaves each meeting for the cafeteria, class or home while she waits on.
+SENPAI = {
+    5: (1, 1, [44, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:19"), ("MEETING", "11:01"),
+                             ("CAFETERIA", "11:35"), ("CLASSROOM", "12:49"), ("MEETING", "16:00"),
+                             ("HOME", "16:40")]),
+    9: (1, 1, [44, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:19"), ("MEETING", "11:01"),
+                             ("CAFETERIA", "11:35"), ("CLASSROOM", "12:49"), ("MEETING", "16:00"),
+                             ("HOME", "16:40")]),
+}
+# The other students' routines, each day from its own menu: what the day keeps quiet for its targets is
+# left out of it.
+MENUS = [
+    # day 1: nobody at the lockers or in the yard early but the target
+    (["library", "computer club", "art club", "cooking club", "a run in the gym", "garden"],
+     ["cafeteria", "toilet, then the cafeteria", "a bench in the yard", "library", "a chat in class"],
+     ["cleaning", "computer club", "art club", "library", "exercise in the gym"]),
+    # day 2: the benches are the target's before school and after lunch
+    (["library", "locker, then friends", "computer club", "garden", "a run in the gym", "cooking club"],
+     ["cafeteria", "cafeteria, then friends", "toilet, then the cafeteria", "library", "garden"],
+     ["cleaning", "art club", "cooking club", "friends in the yard", "library"]),
+    # day 3: the garden before school and after lunch, and the gym before school, are the targets'
+    (["library", "locker, then friends", "computer club", "art club", "cooking club", "a bench in the yard"],
+     ["cafeteria", "toilet, then the cafeteria", "a chat in class", "a bench in the yard", "library"],
+     ["computer club", "art club", "cooking club", "library", "friends in the yard"]),
+    # day 4: meetings and clubs that gather where they stand
+    (["locker, then a chat there", "library", "computer club", "art club", "a run in the gym", "garden",
+      "a bench in the yard"],
+     ["cafeteria", "a chat in class", "painting in class", "friends in the yard", "library"],
+     ["cleaning", "cooking where they stand", "art club", "computer club", "exercise in the gym"]),
+    # day 5
+    (["library", "locker, then friends", "art club", "cooking club", "garden", "toilet, then friends"],
+     ["cafeteria", "cafeteria, then friends", "a chat in class", "library", "toilet, then the cafeteria"],
+     ["cleaning", "computer club", "cooking club", "exercise in the gym", "friends in the yard"]),
+    # day 6
+    (["library", "locker, then friends", "computer club", "art club", "a run in the gym", "cooking club"],
+     ["cafeteria", "a chat in class", "toilet, then the cafeteria", "library", "painting in class"],
+     ["cleaning", "computer club", "art club", "cooking where they stand", "library"]),
+    # day 7: the gym before school is a target's
+    (["library", "locker, then a chat there", "computer club", "cooking club", "garden",
+      "toilet, then friends"],
+     ["cafeteria", "cafeteria, then friends", "a chat in class", "library", "friends in the yard"],
+     ["cleaning", "computer club", "cooking club", "library", "friends in the yard"]),
+    # day 8
+    (["library", "locker, then friends", "computer club", "art club", "a run in the gym", "garden"],
+     ["cafeteria", "toilet, then the cafeteria", "a chat in class", "friends in the yard", "library"],
+     ["cleaning", "art club", "library", "exercise in the gym", "friends in the yard"]),
+    # day 9: nobody in the two locked rooms; the gym is a target's before and after school
+    (["library", "locker, then friends", "cooking club", "garden", "locker, then a chat there",
+      "toilet, then friends"],
+     ["cafeteria", "cafeteria, then friends", "a chat in class", "painting in class", "library"],
+     ["cleaning", "cooking club", "art club", "library", "friends in the yard"]),
+    # day 10: everything but the gym, a target's before and after school
+    (["library", "locker, then friends", "locker, then a chat there", "computer club", "art club",
+      "cooking club", "a bench in the yard", "toilet, then friends"],
+     ["cafeteria", "cafeteria, then friends", "toilet, then the cafeteria", "a chat in class",
+      "painting in class", "friends in the yard", "library"],
+     ["cleaning", "computer club", "art club", "cooking where they stand", "library", "friends in the yard"]),
+]
+
+
+def people(index):
+    """The day's students, Senpai, staff and maid, with their timetables."""
+    import random
+    rng = random.Random(1000 + index)
+    ledger = Ledger()
+    out = []
+    spawns = list(SPAWNS)
+    for n, (room, look, spawn, day) in enumerate(TARGETS[index]):
+        female = LOOKS[look]["build"] == "Female"
+        ledger.take(day, room, female, f"Target_{n + 1}")
+        out.append(student(f"Target_{n + 1}", "TargetBT", room, look, spawn, day))
+    if index in SENPAI:
+        room, look, spawn, day = SENPAI[index]
+        ledger.take(day, room, False, "Senpai")
+        out.append(student("Senpai", "SenpaiBT", room, look, spawn, day))
+    mornings, lunches, afternoons = MENUS[index]
+    others = PROGRESSION[index].students - len(TARGETS[index]) - (1 if index in SENPAI else 0)
+    for n in range(others):
+        room = 1 + n % 2
+        female = n % 2 == (index % 2)
+        look = (FEMALE_LOOKS if female else MALE_LOOKS)[(n // 2 + index) % 3]
+        for attempt in range(400):
+            day = routine_day(rng, rng.choice(mornings), rng.choice(lunches), rng.choice(afternoons),
+                              16 * 60 + 40 + rng.randint(0, 100))
+            if ledger.fits(day, room, female):
+                break
+        else:
+            raise SystemExit(f"day {index + 1}: no timetable fits student {n + 1}")
+        ledger.take(day, room, female, f"Student_{n + 1}")
+        out.append(student(f"Student_{n + 1}", "RegularStudentBT", room, look, spawns[n % len(spawns)], day))
+    for name, gender, route, position, day in STAFF[index]:
+        out.append(teacher(name, gender, route, position, day))
+    if MAIDS[index]:
+        out.append(maid(*MAIDS[index]))
+    return out
 
 
 # --- what a day holds ------------------------------------------------------------------------------------
@@ -352,88 +780,148 @@ def teacher(name, route, lessons, gender, position):
 # keys, and the managers of its doors. The school, the markers and their registries, the pools, the HUD
 # and the player are shared by all days.
 
-# Every room's door; the library's and the storeroom's may be locked (a day picks at random).
-LOCKABLE = {"Library": 0, "Storeroom": 1}
+# Where a day lays its things. Every day has the three ways of disposal; the day's own column of the
+# progression says which of them it lays close to its targets.
+SPOTS = {
+    "art table": [53, 0, 22.5],        # in the art club, by the north wall
+    "library desk": [39, 0, 21.5],     # the library's east end
+    "computer club": [47.3, 0, 16],    # inside the computer club's door
+    "gym corner": [44.5, 0, 1.2],      # the gym's south-east corner
+    "gym west": [31.5, 0, 1.2],        # the gym's south-west corner
+    "kitchen": [13, 0, 8.6],           # the end of the kitchen counter
+    "cafeteria corner": [28.5, 0, 1.5],
+    "storeroom": [57.5, 0, 5],
+    "storeroom shelf": [53, 0, 8.5],
+    "benches": [46, 0, -9.5],          # behind the benches, towards the drain
+    "garden shed": [2.5, 0, -10.5],    # the garden's west end, by the hole
+}
+# weapons (kind, spot), tools, acid, spade, the drain's and the hole's places
+PROPS = [
+    dict(weapons=[("knife", "art table")], tools="gym corner", acid="kitchen", spade="storeroom",
+         sewers=[52, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("knife", "library desk")], tools="storeroom shelf", acid="benches", spade="garden shed",
+         sewers=[52, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("knife", "gym west")], tools="kitchen", acid="storeroom", spade="garden shed",
+         sewers=[52, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("knife", "cafeteria corner")], tools="kitchen", acid="storeroom", spade="garden shed",
+         sewers=[56, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("knife", "computer club")], tools="gym corner", acid="benches", spade="garden shed",
+         sewers=[52, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("knife", "art table")], tools="benches", acid="kitchen", spade="garden shed",
+         sewers=[52, 0, -12], hole=[10, 0, -15]),
+    dict(weapons=[("knife", "gym west")], tools="storeroom shelf", acid="kitchen", spade="garden shed",
+         sewers=[56, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("bat", "gym west"), ("hammer", "storeroom")], tools="gym corner", acid="benches",
+         spade="garden shed", sewers=[52, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("knife", "cafeteria corner"), ("hammer", "gym west")], tools="gym corner",
+         acid="computer club", spade="storeroom", sewers=[52, 0, -12], hole=[4, 0, -14]),
+    dict(weapons=[("knife", "art table"), ("bat", "gym west"), ("hammer", "kitchen")], tools="gym corner",
+         acid="library desk", spade="storeroom", sewers=[52, 0, -12], hole=[4, 0, -14]),
+]
+# Locked doors: a day locks some rooms for good (their keys lie elsewhere) or two at random.
+LOCKS = {
+    8: dict(fixed={"ComputerClub": 0, "Storeroom": 1}, keys=[[50.5, 0, 23.2], [39, 0, 19.8]]),
+    9: dict(random={"Library": 0, "Storeroom": 1}, keys=[[24, 0, -6], [46, 0, -8.5]]),
+}
+WEAPONS = {"knife": (0, "Weapons/Knife", [0, 0.82, 0], [0, 0, 90]),
+           "bat": (1, "Weapons/BaseballBat", [-0.35, 0.83, 0], [0, 90, 0]),
+           "hammer": (2, "Weapons/Hammer", [-0.15, 0.83, 0], [0, 90, 0])}
 
 
-def day_props(at):
+def weapon(kind, position, props):
+    """A weapon on a small table: the knife's pick-up as it is, the others built the same way with their
+    own model and index."""
+    name = {"knife": "WeaponPickUp", "bat": "BatPickUp", "hammer": "HammerPickUp"}[kind]
+    if kind == "knife":
+        return {"template": "PickUps/WeaponPickUp", "name": name, "transform": {"position": position}}
+    index, model, at, rotation = WEAPONS[kind]
+    me = {"ref": f"{props}/{name}"}
+    return {"name": name, "transform": {"position": position}, "components": [
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.6, 2, 1.6]},
+        {"type": "PickUpWeaponEvent", "weaponIndex": index},
+        {"type": "ActionTrigger", "actionName": "Pick up", "duration": 1.5,
+         "onActionStart": [{"target": me, "method": "StartPickUp"}],
+         "onActionFinished": [{"target": me, "method": "FinishPickUp"},
+                              {"target": me, "component": "GameObject", "method": "SetActive", "arg": False}],
+         "onActionCancel": [{"target": me, "method": "CancelPickUp"}]}],
+        "children": [
+            {"name": "Table", "transform": {"position": [0, 0.4, 0]}, "components": [
+                {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.6, 0.8, 0.4]}},
+                {"type": "MeshRenderer", "materials": ["PickUp_Table"]}]},
+            {"template": model, "name": "Model", "active": True,
+             "transform": {"position": at, "rotation": rotation}}]}
+
+
+def day_props(index, at):
     """The day's pick-ups and disposal sites; `at` is the path of the day's Props."""
+    p = PROPS[index]
     return {"name": "Props", "children": [
-        # Disposal sites: the bins by the cafeteria's yard door, the drain in the yard, the hole by the garden.
+        # The bins by the cafeteria's yard door stand there every day (they shape the paths around them).
         {"template": "Dumpster", "name": "Dumpster",
          "transform": {"position": [16, 0, -3], "rotation": [0, 180, 0]}},
-        {"template": "Sewers", "name": "Sewers", "transform": {"position": [52, 0, -12]}},
-        {"template": "GroundHole", "name": "GroundHole", "transform": {"position": [4, 0, -14]}},
-        # The weapon on the art club's table, the tools in the gym's corner, acid in the kitchen: the day
-        # never needs a key. The spade is in the maid's storeroom, whose door may be locked (then key 1
-        # opens it).
-        {"template": "PickUps/WeaponPickUp", "name": "WeaponPickUp", "transform": {"position": [53, 0, 22.5]}},
-        cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", [44.5, 0, 1.2], "PickUpTools", at),
-        cutting_tool("PickUps/AcidPickUp", "AcidPickUp", [13, 0, 8.6], "PickUpAcid", at),
-        {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": [57.5, 0, 5]}},
-    ]}
+        {"template": "Sewers", "name": "Sewers", "transform": {"position": p["sewers"]}},
+        {"template": "GroundHole", "name": "GroundHole", "transform": {"position": p["hole"]}},
+        cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", SPOTS[p["tools"]], "PickUpTools", at),
+        cutting_tool("PickUps/AcidPickUp", "AcidPickUp", SPOTS[p["acid"]], "PickUpAcid", at),
+        {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": SPOTS[p["spade"]]}},
+    ] + [weapon(kind, SPOTS[spot], at) for kind, spot in p["weapons"]]}
 
 
-def day_doors():
+def day_doors(index):
+    """Every room's door; on a day with locks, the locked rooms' doors (both forms for a door locked at
+    random)."""
+    locks = LOCKS.get(index, {})
+    fixed, random_ = locks.get("fixed", {}), locks.get("random", {})
     doors = {"name": "Doors", "children": []}
     for rooms, z in ((NORTH, 14), (SOUTH, 10)):
         for name, _, _, _, centre in rooms:
-            if name in LOCKABLE:
-                k = LOCKABLE[name]
-                doors["children"].append({"template": "Door", "name": f"Door_{name}_Open",
-                                          "transform": {"position": [centre, 0, z]}})
-                doors["children"].append({"template": "LockableDoor" if k == 0 else "LockableDoor_1",
-                                          "name": f"Door_{name}_Locked", "active": False,
-                                          "transform": {"position": [centre, 0, z]}})
+            at = {"position": [centre, 0, z]}
+            locked = {"template": "LockableDoor" if fixed.get(name, random_.get(name)) == 0 else "LockableDoor_1",
+                      "transform": at}
+            if name in fixed:
+                doors["children"].append(dict(locked, name=f"Door_{name}_Locked"))
+            elif name in random_:
+                doors["children"].append({"template": "Door", "name": f"Door_{name}_Open", "transform": at})
+                doors["children"].append(dict(locked, name=f"Door_{name}_Locked", active=False))
             else:
-                doors["children"].append({"template": "Door", "name": f"Door_{name}",
-                                          "transform": {"position": [centre, 0, z]}})
+                doors["children"].append({"template": "Door", "name": f"Door_{name}", "transform": at})
     return doors
 
 
-def day_keys():
+def day_keys(index):
+    """Key i opens the door of lock index i; a key of a random lock shows only when its door is locked."""
+    locks = LOCKS.get(index)
+    if not locks:
+        return {"name": "Keys", "children": []}
+    shown = "fixed" in locks
     return {"name": "Keys", "children": [
-        {"template": "Key", "name": "Key_0", "active": False, "transform": {"position": [24, 0, -6]}},
-        # In the yard by the benches, where a player may take it unseen: not in a restricted room, not
-        # behind the storeroom door it opens.
-        {"template": "Key_1", "name": "Key_1", "active": False, "transform": {"position": [46, 0, -8.5]}},
-    ]}
+        {"template": "Key" if i == 0 else "Key_1", "name": f"Key_{i}", "active": shown,
+         "transform": {"position": p}} for i, p in enumerate(locks["keys"])]}
 
 
-def day_managers(at):
-    """`at`: the day's path."""
-    return {"name": "Managers", "children": [
-        {"name": "Doors", "components": [{
+def day_managers(index, at):
+    """The day's managers; `at` is the day's path."""
+    children = []
+    locks = LOCKS.get(index)
+    if locks and "random" in locks:
+        (d0, _), (d1, _) = sorted(locks["random"].items(), key=lambda kv: kv[1])
+        children.append({"name": "Doors", "components": [{
             "type": "RandomDoors",
-            "door_0_Open": {"ref": f"{at}/Doors/Door_Library_Open"},
-            "door_0_Close": {"ref": f"{at}/Doors/Door_Library_Locked"},
+            "door_0_Open": {"ref": f"{at}/Doors/Door_{d0}_Open"}, "door_0_Close": {"ref": f"{at}/Doors/Door_{d0}_Locked"},
             "key_0": {"ref": f"{at}/Keys/Key_0"},
-            "door_1_Open": {"ref": f"{at}/Doors/Door_Storeroom_Open"},
-            "door_1_Close": {"ref": f"{at}/Doors/Door_Storeroom_Locked"},
-            "key_1": {"ref": f"{at}/Keys/Key_1"}}, {"type": "KeysManager"}]},
-    ]}
+            "door_1_Open": {"ref": f"{at}/Doors/Door_{d1}_Open"}, "door_1_Close": {"ref": f"{at}/Doors/Door_{d1}_Locked"},
+            "key_1": {"ref": f"{at}/Keys/Key_1"}}, {"type": "KeysManager"}]})
+    elif locks:
+        children.append({"name": "Doors", "components": [{"type": "KeysManager"}]})
+    return {"name": "Managers", "children": children}
 
 
 def level(index):
-    """Level index 0..9: more students and more targets as the days go by."""
     at = f"Levels/Level_{index + 1}"
-    people = []
-    students = 6 + index
-    targets = 1 + index // 3
-    for i in range(students):
-        kind = "TargetBT" if i < targets else "RegularStudentBT"
-        classroom = "CLASSROOM_1_1" if i % 2 == 0 else "CLASSROOM_2_1"
-        name = f"Target_{i + 1}" if kind == "TargetBT" else f"Student_{i + 1}"
-        people.append(student(name, i, kind, classroom, index))
-    people.append(teacher("Teacher_1", "ROUTE_1", "CLASSROOM_1", "FEMALE", [2, 0, 12]))
-    if index >= 2:
-        people.append(teacher("Teacher_2", "ROUTE_2", "CLASSROOM_2", "MALE", [56, 0, 12]))
-    if index >= 4:
-        people.append({"template": "Maid", "name": "Maid", "transform": {"position": [56, 0, 4]},
-                       "components": [{"type": "MaidBT", "_maidJob": f"Job_{1 + index % 3}"}]})
-    clock = {"name": "Clock", "components": [{"type": "TimeManager", "timeSpeed": PROGRESSION[index].speed}]}
+    clock_ = {"name": "Clock", "components": [{"type": "TimeManager", "timeSpeed": PROGRESSION[index].speed}]}
     return {"name": f"Level_{index + 1}", "active": False, "children": [
-        clock, day_managers(at), day_props(f"{at}/Props"), day_doors(), day_keys()] + people}
+        clock_, day_managers(index, at), day_props(index, f"{at}/Props"), day_doors(index), day_keys(index)]
+        + people(index)}
 
 
 levels = {"name": "Levels", "children": [level(i) for i in range(10)]}

@@ -8,7 +8,13 @@
 //     open or whose key the day holds (a key the player can reach first); keys lie outside the
 //     restricted rooms;
 //   - every route holds the spots the tree that walks it needs;
-//   - at no clock time of a day do more characters hold, or want, a marker of a kind than the school has.
+//   - at no clock time of a day do more characters hold, or want, a marker of a kind than the school has;
+//   - every timetable time is a clock text the clock announces, in order, and an activity that ends by
+//     itself moves on to the entry after it;
+//   - each day holds its own clock, people and weapons, and all three disposals, under its level object;
+//   - each day played whole, headless and untouched: everyone reaches the place of each activity soon
+//     after it starts, nobody stands still on the way or on a round, every target is left alone long
+//     enough at least once, and 19:00 ends the day; a report per day says how it went.
 
 #include "level/DoorLockerManager.h"
 #include "level/LevelManager.h"
@@ -21,6 +27,11 @@
 #include "npc/StudentLocationsManager.h"
 #include "npc/TeacherBT.h"
 #include "npc/TeacherLocationsManager.h"
+#include "perception/EnemyVision.h"
+#include "platform/time/Time.h"
+#include "evidence/DisposalSites.h"
+#include "player/PickUpWeaponEvent.h"
+#include "platform/content/FieldCodec.h"
 #include "level/LevelSceneFrame.h"
 #include "persistence/GameData.h"
 #include "platform/app/SceneManager.h"
@@ -40,6 +51,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -537,69 +549,204 @@ std::vector<Take> Takes(Opt activity, Classroom room, Gender gender) {
     }
 }
 
+/// How many markers each list of the registries holds.
+std::map<std::string, std::size_t> SupplyOf(const World& world) {
+    const StudentLocationsManager* s = world.FindObjectOfType<StudentLocationsManager>();
+    const TeacherLocationsManager* t = world.FindObjectOfType<TeacherLocationsManager>();
+    if (!s || !t) return {};
+    return {{"femaleToiletCabins", s->femaleToiletCabins.size()}, {"femaleToiletSinks", s->femaleToiletSinks.size()},
+            {"maleToiletCabins", s->maleToiletCabins.size()},     {"maleToiletSinks", s->maleToiletSinks.size()},
+            {"lockers", s->lockers.size()},                       {"classroom_1", s->classroom_1.size()},
+            {"classroom_2", s->classroom_2.size()},               {"socializeLocations", s->socializeLocations.size()},
+            {"cleaningLocation_1", s->cleaningLocation_1.size()}, {"cleaningLocation_2", s->cleaningLocation_2.size()},
+            {"coockingClub", s->coockingClub.size()},             {"computerClub", s->computerClub.size()},
+            {"gardeningClub", s->gardeningClub.size()},           {"artClub", s->artClub.size()},
+            {"librarySeats", s->librarySeats.size()},             {"cafeteriaSeats", s->cafeteriaSeats.size()},
+            {"gymLockerMale", s->gymLockerMale.size()},           {"gymLockerFemale", s->gymLockerFemale.size()},
+            {"gymExerciseLocations", s->gymExerciseLocations.size()}, {"restLocations", s->restLocations.size()},
+            {"teacherFacultyRooms", t->teacherFacultyRooms.size()}};
+}
+
+std::string ClockText(int minute) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d", minute / 60, minute % 60);
+    return text;
+}
+
+/// The most characters of a day that hold or want a place of one list at one clock time, when, and who.
+struct Demand {
+    std::size_t peak = 0;
+    int minute = 0;
+    std::set<std::string> who;
+};
+
+std::map<std::string, Demand> PeakDemand(GameObject& level) {
+    // Who is doing what from which minute: each character's takes then.
+    struct Wanting {
+        std::string who;
+        int from;  ///< minute the activity starts
+        int until; ///< minute the next entry starts (a kept place is held to the end of the day)
+        std::vector<Take> takes;
+    };
+    std::vector<Wanting> wants;
+    std::set<int> minutes;
+    for (RegularStudentBT* student : level.GetComponentsInChildren<RegularStudentBT>(true)) {
+        std::vector<Schedule_Classroom> day = student->schedule;
+        std::stable_sort(day.begin(), day.end(),
+                         [](const auto& a, const auto& b) { return Minutes(a.time) < Minutes(b.time); });
+        for (std::size_t i = 0; i < day.size(); ++i) {
+            const int from = Minutes(day[i].time), until = i + 1 < day.size() ? Minutes(day[i + 1].time) : 24 * 60;
+            minutes.insert(from);
+            wants.push_back({student->gameObject().name, from, until,
+                             Takes(day[i].schedule, student->Classroom(), student->gender)});
+        }
+    }
+    for (TeacherBT* teacher : level.GetComponentsInChildren<TeacherBT>(true))
+        for (const Schedule_Teacher& entry : teacher->schedule)
+            if (entry.schedule == TeacherScheduleOptions::FACULTYROOM) {
+                minutes.insert(Minutes(entry.time));
+                wants.push_back({teacher->gameObject().name, Minutes(entry.time), 24 * 60, {{"teacherFacultyRooms"}}});
+            }
+    std::map<std::string, Demand> out;
+    for (const int minute : minutes) {
+        std::map<std::string, std::set<std::string>> holders; // list -> characters holding or wanting one
+        for (const Wanting& w : wants)
+            for (const Take& take : w.takes) {
+                const bool holds = take.returned ? (w.from <= minute && minute < w.until) : w.from <= minute;
+                if (holds) holders[take.list].insert(w.who);
+            }
+        for (auto& [list, who] : holders)
+            if (Demand& d = out[list]; who.size() > d.peak) d = {who.size(), minute, std::move(who)};
+    }
+    return out;
+}
+
 TEST_F(ShippedLevelsTest, NoClockTimeOfADayWantsMorePlacesOfAKindThanTheSchoolHas) {
-    const StudentLocationsManager* s = school->tw.world.FindObjectOfType<StudentLocationsManager>();
-    const TeacherLocationsManager* t = school->tw.world.FindObjectOfType<TeacherLocationsManager>();
-    ASSERT_TRUE(s && t);
-    const std::map<std::string, std::size_t> supply = {
-        {"femaleToiletCabins", s->femaleToiletCabins.size()}, {"femaleToiletSinks", s->femaleToiletSinks.size()},
-        {"maleToiletCabins", s->maleToiletCabins.size()},     {"maleToiletSinks", s->maleToiletSinks.size()},
-        {"lockers", s->lockers.size()},                       {"classroom_1", s->classroom_1.size()},
-        {"classroom_2", s->classroom_2.size()},               {"socializeLocations", s->socializeLocations.size()},
-        {"cleaningLocation_1", s->cleaningLocation_1.size()}, {"cleaningLocation_2", s->cleaningLocation_2.size()},
-        {"coockingClub", s->coockingClub.size()},             {"computerClub", s->computerClub.size()},
-        {"gardeningClub", s->gardeningClub.size()},           {"artClub", s->artClub.size()},
-        {"librarySeats", s->librarySeats.size()},             {"cafeteriaSeats", s->cafeteriaSeats.size()},
-        {"gymLockerMale", s->gymLockerMale.size()},           {"gymLockerFemale", s->gymLockerFemale.size()},
-        {"gymExerciseLocations", s->gymExerciseLocations.size()}, {"restLocations", s->restLocations.size()},
-        {"teacherFacultyRooms", t->teacherFacultyRooms.size()}};
+    const std::map<std::string, std::size_t> supply = SupplyOf(school->tw.world);
+    ASSERT_FALSE(supply.empty());
+    for (GameObject* level : school->Levels())
+        for (const auto& [list, demand] : PeakDemand(*level)) {
+            const auto have = supply.find(list);
+            ASSERT_NE(have, supply.end()) << level->name << " wants places of an unknown list " << list;
+            std::string names;
+            for (const std::string& n : demand.who) names += " " + n;
+            EXPECT_LE(demand.peak, have->second) << level->name << " at " << ClockText(demand.minute) << ": "
+                                                 << demand.peak << " characters want a place of " << list
+                                                 << ", which has " << have->second << ":" << names;
+        }
+}
 
-    for (GameObject* level : school->Levels()) {
-        // Who is doing what from which minute: (minute, list order) -> each character's takes then.
-        struct Wanting {
-            std::string who;
-            int from;         ///< minute the activity starts
-            int until;        ///< minute the next entry starts (a kept place is held to the end of the day)
-            std::vector<Take> takes;
-        };
-        std::vector<Wanting> wants;
-        std::set<int> minutes;
-        for (RegularStudentBT* student : level->GetComponentsInChildren<RegularStudentBT>(true)) {
-            std::vector<Schedule_Classroom> day = student->schedule;
-            std::stable_sort(day.begin(), day.end(),
-                             [](const auto& a, const auto& b) { return Minutes(a.time) < Minutes(b.time); });
+// --- timetables ---
+
+/// Every timetable of the level: who, and its entries' times and activity names in list order.
+struct Timetable {
+    std::string who;
+    std::vector<std::pair<std::string, std::string>> entries; ///< (time, activity)
+};
+
+std::vector<Timetable> TimetablesOf(GameObject& level) {
+    std::vector<Timetable> out;
+    for (RegularStudentBT* s : level.GetComponentsInChildren<RegularStudentBT>(true)) {
+        Timetable t{s->gameObject().name, {}};
+        for (const auto& e : s->schedule) t.entries.emplace_back(e.time, std::string(EnumName(e.schedule)));
+        out.push_back(std::move(t));
+    }
+    for (TeacherBT* s : level.GetComponentsInChildren<TeacherBT>(true)) {
+        Timetable t{s->gameObject().name, {}};
+        for (const auto& e : s->schedule) t.entries.emplace_back(e.time, std::string(EnumName(e.schedule)));
+        out.push_back(std::move(t));
+    }
+    for (MaidBT* s : level.GetComponentsInChildren<MaidBT>(true)) {
+        Timetable t{s->gameObject().name, {}};
+        for (const auto& e : s->schedule) t.entries.emplace_back(e.time, std::string(EnumName(e.schedule)));
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+/// The clock announces "H:MM" once a minute from 7:01 (7:00 never is) and ends the day at 19:00.
+bool Announced(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 2 || text.size() != colon + 3) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != colon && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    if (text[0] == '0') return false; // the hour has no leading zero
+    const int m = Minutes(text);
+    return m % 60 < 60 && m >= 7 * 60 + 1 && m < 19 * 60;
+}
+
+TEST_F(ShippedLevelsTest, EveryTimetableTimeIsAClockTextTheDayAnnouncesInOrder) {
+    for (GameObject* level : school->Levels())
+        for (const Timetable& t : TimetablesOf(*level)) {
+            EXPECT_FALSE(t.entries.empty()) << level->name << ": " << t.who << " has no timetable";
+            for (std::size_t i = 0; i < t.entries.size(); ++i) {
+                const auto& [time, activity] = t.entries[i];
+                EXPECT_TRUE(Announced(time)) << level->name << ": " << t.who << "'s " << activity << " at \"" << time
+                                             << "\" is no time the clock announces (7:01 to 18:59, as H:MM)";
+                if (i > 0 && Announced(time) && Announced(t.entries[i - 1].first)) {
+                    EXPECT_LT(Minutes(t.entries[i - 1].first), Minutes(time))
+                        << level->name << ": " << t.who << "'s " << activity << " at " << time << " comes after "
+                        << t.entries[i - 1].second << " at " << t.entries[i - 1].first;
+                }
+            }
+        }
+}
+
+TEST_F(ShippedLevelsTest, AnActivityThatEndsByItselfMovesOnToTheEntryAfterIt) {
+    // The locker, the gym locker and the toilet end with NextSchedule, which moves to the entry after the
+    // one that last changed the activity, and the clock's change records that entry only when the activity
+    // differed from the one left before. Played through entry by entry (each countdown done before the
+    // next entry's time), a countdown must lead on to the entry after its own, and never be the last.
+    for (GameObject* level : school->Levels())
+        for (RegularStudentBT* s : level->GetComponentsInChildren<RegularStudentBT>(true)) {
+            const std::vector<Schedule_Classroom>& day = s->schedule;
+            Opt current = Opt::NONE, previous = Opt::NONE;
+            std::size_t index = 0;
             for (std::size_t i = 0; i < day.size(); ++i) {
-                const int from = Minutes(day[i].time), until = i + 1 < day.size() ? Minutes(day[i + 1].time) : 24 * 60;
-                minutes.insert(from);
-                wants.push_back({student->gameObject().name, from, until,
-                                 Takes(day[i].schedule, student->Classroom(), student->gender)});
+                if (current != previous) previous = current, index = i;
+                current = day[i].schedule;
+                if (current != Opt::LOCKER && current != Opt::GYMLOCKER && current != Opt::TOILET) continue;
+                const std::string what = level->name + ": " + s->gameObject().name + "'s " +
+                                         std::string(EnumName(current)) + " at " + day[i].time;
+                ASSERT_LT(i + 1, day.size()) << what << " is the last entry: it has nothing to move on to";
+                EXPECT_EQ(index + 1, i + 1) << what << " moves on to " << EnumName(day[index + 1].schedule) << " at "
+                                            << day[index + 1].time << ", not to the entry after it";
+                previous = current;
+                current = day[index + 1].schedule;
             }
         }
-        for (TeacherBT* teacher : level->GetComponentsInChildren<TeacherBT>(true))
-            for (const Schedule_Teacher& entry : teacher->schedule)
-                if (entry.schedule == TeacherScheduleOptions::FACULTYROOM) {
-                    minutes.insert(Minutes(entry.time));
-                    wants.push_back({teacher->gameObject().name, Minutes(entry.time), 24 * 60, {{"teacherFacultyRooms"}}});
-                }
+}
 
-        for (const int minute : minutes) {
-            std::map<std::string, std::set<std::string>> holders; // list -> characters holding or wanting one
-            for (const Wanting& w : wants)
-                for (const Take& take : w.takes) {
-                    const bool holds = take.returned ? (w.from <= minute && minute < w.until) : w.from <= minute;
-                    if (holds) holders[take.list].insert(w.who);
-                }
-            for (const auto& [list, who] : holders) {
-                const auto have = supply.find(list);
-                ASSERT_NE(have, supply.end()) << level->name << " wants places of an unknown list " << list;
-                std::string names;
-                for (const std::string& n : who) names += " " + n;
-                EXPECT_LE(who.size(), have->second)
-                    << level->name << " at " << minute / 60 << ":" << (minute % 60 < 10 ? "0" : "") << minute % 60
-                    << ": " << who.size() << " characters want a place of " << list << ", which has "
-                    << have->second << ":" << names;
-            }
-        }
+// --- what a day holds ---
+
+TEST_F(ShippedLevelsTest, EachDayHoldsItsClockPeopleWeaponsAndAllThreeDisposals) {
+    // Nothing of a day lies outside its level object, where it would run before the day starts.
+    const std::vector<GameObject*> roots = school->tw.world.activeScene().GetRootGameObjects();
+    ASSERT_TRUE(std::any_of(roots.begin(), roots.end(), [](const GameObject* r) { return r->name == "Levels"; }));
+    for (GameObject* root : roots) {
+        if (root->name == "Levels") continue;
+        EXPECT_TRUE(root->GetComponentsInChildren<TimeManager>(true).empty()) << root->name << " holds a clock outside the days";
+        EXPECT_TRUE(root->GetComponentsInChildren<Character>(true).empty()) << root->name << " holds characters outside the days";
+        EXPECT_TRUE(root->GetComponentsInChildren<PickUpWeaponEvent>(true).empty())
+            << root->name << " holds a weapon outside the days";
+        EXPECT_TRUE(root->GetComponentsInChildren<DisposalSite>(true).empty())
+            << root->name << " holds a disposal site outside the days";
+    }
+    for (GameObject* level : school->Levels()) {
+        EXPECT_EQ(level->GetComponentsInChildren<TimeManager>(true).size(), 1u) << level->name << " has no clock of its own";
+        EXPECT_FALSE(level->GetComponentsInChildren<Character>(true).empty()) << level->name << " has nobody";
+        EXPECT_FALSE(level->GetComponentsInChildren<PickUpWeaponEvent>(true).empty()) << level->name << " has no weapon";
+        // A body goes into the ground with the spade, into the dumpster in bags with the tools, or down the
+        // sewer in a barrel with the acid: all three, every day.
+        EXPECT_FALSE(level->GetComponentsInChildren<GetSpade>(true).empty()) << level->name << " has no spade";
+        EXPECT_FALSE(level->GetComponentsInChildren<GroundHoleController>(true).empty()) << level->name << " has no hole";
+        EXPECT_FALSE(level->GetComponentsInChildren<GetTools>(true).empty()) << level->name << " has no tools";
+        EXPECT_FALSE(level->GetComponentsInChildren<DumpsterController>(true).empty()) << level->name << " has no dumpster";
+        EXPECT_FALSE(level->GetComponentsInChildren<GetAcid>(true).empty()) << level->name << " has no acid";
+        EXPECT_FALSE(level->GetComponentsInChildren<SewersController>(true).empty()) << level->name << " has no sewer";
+        std::size_t targets = 0;
+        for (Character* c : level->GetComponentsInChildren<Character>(true)) targets += c->isTarget;
+        EXPECT_GE(targets, 1u) << level->name << " has no target";
     }
 }
 
@@ -649,6 +796,282 @@ TEST_P(ShippedDaysTest, EveryStudentWithAHomeEntryLeavesThroughTheGateBeforeTheD
         EXPECT_FALSE(s->gameObject().activeSelf())
             << level->name << ": " << s->gameObject().name << " is still at school at the end of the day, at "
             << At(s->transform().position()) << ", " << closest[s->gameObject().name] << " m from the gate at its closest";
+}
+
+// --- the whole day, reported ---
+
+/// Where a character's activity of the moment sends it, how close counts as there, and whether the
+/// activity keeps it on the move (a round, a run) rather than standing at its place.
+struct Goal {
+    int activity = 0;         ///< the enumeration's value; 0 is none
+    std::string name;         ///< the activity's name
+    const Transform* place = nullptr;
+    std::vector<const Transform*> round; ///< a round's or a run's spots, any of which counts as on it
+    float reach = 1.5f;       ///< metres, flat
+    bool moving = false;
+    bool home = false;        ///< reached by leaving the school
+};
+
+Goal GoalOf(const Character& c) {
+    Goal g;
+    if (const auto* s = c.GetComponent<RegularStudentBT>()) {
+        const Opt a = s->CurrentSchedule();
+        g.activity = static_cast<int>(a);
+        g.name = std::string(EnumName(a));
+        switch (a) {
+        case Opt::CLASSROOM: g.place = s->ClassroomLocation(); break;
+        case Opt::CLEANING: g.place = s->CleaningLocation(); break;
+        case Opt::LOCKER: g.place = s->Locker(); break;
+        case Opt::TOILET: g.place = s->ToiletCabin() ? s->ToiletCabin() : s->ToiletSink(), g.reach = 2.5f; break;
+        case Opt::SOCIALIZE:
+        case Opt::STATICSOCIALIZE: g.place = s->SocialiseLocation(); break;
+        case Opt::REST: g.place = s->RestLocation(); break;
+        case Opt::CAFETERIA: g.place = s->CafeteriaSeat(); break;
+        case Opt::GYMLOCKER: g.place = s->GymLocker(); break;
+        case Opt::GYMEXERCISE: g.place = s->GymExerciseLocation(); break;
+        case Opt::COMPUTERCLUB: g.place = s->ComputerClub(); break;
+        case Opt::COOCKINGCLUB:
+        case Opt::STATICCOOCKINGCLUB: g.place = s->CoockingClub(); break;
+        case Opt::GARDENINGCLUB: g.place = s->GardeningClub(); break;
+        case Opt::ARTCLUB:
+        case Opt::STATICARTCLUB: g.place = s->ArtClub(); break;
+        case Opt::LIBRARY: g.place = s->Library(); break;
+        case Opt::MEETING: g.place = s->MeetingLocation(); break;
+        case Opt::GYMRUNNING:
+            g.place = s->GymRunStart(), g.moving = true, g.reach = 5.5f;
+            for (const Ref<Transform>& spot : s->GymRunRoute()) g.round.push_back(spot.get());
+            break;
+        case Opt::HOME: g.place = s->Home(), g.home = true; break;
+        default: break;
+        }
+    } else if (const auto* t = c.GetComponent<TeacherBT>()) {
+        using T = TeacherScheduleOptions;
+        const T a = t->CurrentSchedule();
+        g.activity = static_cast<int>(a);
+        g.name = std::string(EnumName(a));
+        g.reach = 2.5f;
+        switch (a) {
+        case T::PATROL:
+            g.place = t->PatrolRouteLocation().empty() ? nullptr : t->PatrolRouteLocation().front().get();
+            g.moving = true, g.reach = 5.5f;
+            for (const Ref<Transform>& spot : t->PatrolRouteLocation()) g.round.push_back(spot.get());
+            break;
+        case T::CLASSROOM_1:
+        case T::CLASSROOM_2: g.place = t->Classroom(); break;
+        case T::FACULTYROOM: g.place = t->FacultyRoom(); break;
+        case T::PRINCIPALOFFICE: g.place = t->PrincipalOffice(); break;
+        case T::MEETING: g.place = t->MeetingLocation(); break;
+        default: break;
+        }
+    } else if (const auto* m = c.GetComponent<MaidBT>()) {
+        using M = MaidScheduleOptions;
+        const M a = m->CurrentSchedule();
+        g.activity = static_cast<int>(a);
+        g.name = std::string(EnumName(a));
+        switch (a) {
+        case M::JOB:
+            g.place = m->JobRoute.empty() ? nullptr : m->JobRoute.front().get(), g.moving = true;
+            for (const Ref<Transform>& spot : m->JobRoute) g.round.push_back(spot.get());
+            break;
+        case M::CLEANING:
+            g.place = m->CleaningRoute.empty() ? nullptr : m->CleaningRoute.front().get(), g.moving = true;
+            for (const Ref<Transform>& spot : m->CleaningRoute) g.round.push_back(spot.get());
+            break;
+        case M::MEETING: g.place = m->MeetingLocation(); break;
+        default: break;
+        }
+    }
+    return g;
+}
+
+/// One day played headless with nobody interfering, watched as it goes: how long everyone takes to
+/// reach the place of each activity, who stands still where the timetable means them to walk, and for
+/// how long each target is left where nobody sees it or stands in earshot.
+struct DayReport {
+    static constexpr float kFrame = 1.f / 30.f;
+    static constexpr float kLookEvery = 0.25f; ///< seconds of game time between looks (5 s of the clock)
+    static constexpr int kFreezeMinutes = 5;   ///< on the move or on the way, nobody stands this long
+    /// A target is alone this long at least once a day: a strike, the cut (six seconds, two minutes of
+    /// the clock) and the first carry, with room to spare.
+    static constexpr int kAloneMinutes = 8;
+    /// Every place is reached this soon after its activity starts: walking across the school takes about
+    /// nine minutes of the clock at its speed of 20.
+    static constexpr int kReachMinutes = 15;
+
+    struct Episode {
+        Goal goal;
+        float from = 0.f;          ///< clock seconds
+        bool reached = false;
+        Vector3 anchor{0.f};       ///< where the character stood when it last moved
+        float still = 0.f;         ///< clock seconds of the last move
+        bool frozen = false;
+    };
+    struct Watch {
+        float unseenFrom = -1.f;   ///< clock seconds; -1 while seen
+        float longest = 0.f, longestFrom = 0.f;
+    };
+
+    int characters = 0, students = 0, staff = 0;
+    float worstReach = 0.f;
+    std::string worstReachWhat;
+    std::vector<std::string> late, missed, freezes;
+    std::map<std::string, Watch> targets;
+    std::map<const Character*, Episode> episodes;
+    bool gameOverAtSeven = false;
+    float endedAt = 0.f;
+
+    static float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+
+    /// The watcher sees the target, with a margin (it turns while the body lies), or stands in earshot of
+    /// the blow, which turns it round, with nothing between them.
+    static bool Watches(const EnemyVision& watcher, const Character& target) {
+        const GameObject* t = &target.gameObject();
+        return watcher.CanSeeObject(t, watcher.vision_range + 3.f, watcher.vision_angle + 40.f) ||
+               watcher.CanSeeObject(t, 6.f, 360.f);
+    }
+
+    void Close(const Character& c, Episode& e, float now) {
+        if (e.goal.activity == 0 || e.reached) return;
+        // Left before arriving: fine when the activity was too short to get there, not when it was long.
+        if (now - e.from > kReachMinutes * 60.f)
+            missed.push_back(c.gameObject().name + " " + e.goal.name + " from " + ClockText(int(e.from / 60.f)));
+    }
+
+    void Look(World& world, GameObject& level, float now) {
+        for (Character* c : level.GetComponentsInChildren<Character>(true)) {
+            auto it = episodes.find(c);
+            if (!c->gameObject().activeInHierarchy()) {
+                // Gone home: the way home was walked to its end.
+                if (it != episodes.end() && it->second.goal.home && !it->second.reached) {
+                    it->second.reached = true;
+                    Reached(*c, it->second, now);
+                }
+                continue;
+            }
+            if (!c->IsAlive()) continue;
+            const Goal goal = GoalOf(*c);
+            const Vector3 at = c->transform().position();
+            if (it == episodes.end()) it = episodes.emplace(c, Episode{}).first;
+            Episode& e = it->second;
+            if (goal.activity != e.goal.activity) {
+                Close(*c, e, now);
+                e = Episode{goal, now, false, at, now, false};
+            }
+            e.goal.place = goal.place;
+            if (goal.activity == 0) continue;
+            // A round is joined at whichever of its spots (a resumed patrol goes on from where it was).
+            bool there = goal.place && !goal.home && Flat(goal.place->position(), at) <= goal.reach;
+            for (const Transform* spot : goal.round) there = there || (spot && Flat(spot->position(), at) <= goal.reach);
+            if (!e.reached && there) {
+                e.reached = true;
+                Reached(*c, e, now);
+            }
+            if (Flat(at, e.anchor) > 0.5f) e.anchor = at, e.still = now, e.frozen = false;
+            if (!e.frozen && (!e.reached || goal.moving) && now - e.still > kFreezeMinutes * 60.f) {
+                e.frozen = true;
+                freezes.push_back(c->gameObject().name + " " + goal.name + " (from " + ClockText(int(e.from / 60.f)) +
+                                  ") stands still at " + At(at) + " from " + ClockText(int(e.still / 60.f)));
+            }
+        }
+        // The targets: seen, or within earshot of the blow, by anyone (a camera too) but themselves.
+        for (Character* target : level.GetComponentsInChildren<Character>()) {
+            if (!target->isTarget || !target->IsAlive()) continue;
+            bool seen = false;
+            for (EnemyVision* watcher : world.FindObjectsOfType<EnemyVision>()) {
+                const GameObject& who = watcher->gameObject();
+                if (&who == &target->gameObject() || !who.activeInHierarchy()) continue;
+                if (const Character* w = who.GetComponent<Character>(); w && !w->IsAlive()) continue;
+                if (Watches(*watcher, *target)) {
+                    seen = true;
+                    break;
+                }
+            }
+            Watch& w = targets[target->gameObject().name];
+            if (seen) w.unseenFrom = -1.f;
+            else if (w.unseenFrom < 0.f) w.unseenFrom = now;
+            else if (now - w.unseenFrom > w.longest) w.longest = now - w.unseenFrom, w.longestFrom = w.unseenFrom;
+        }
+    }
+
+    void Reached(const Character& c, const Episode& e, float now) {
+        const float took = now - e.from;
+        const std::string what = c.gameObject().name + " " + e.goal.name + " from " + ClockText(int(e.from / 60.f));
+        if (took > worstReach) worstReach = took, worstReachWhat = what;
+        if (took > kReachMinutes * 60.f) late.push_back(what + ": " + std::to_string(int(took / 60.f)) + " min");
+    }
+};
+
+TEST_P(ShippedDaysTest, TheDayRunsToItsEndWithEveryoneWhereTheirTimetableSendsThem) {
+    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+    test::TestWorld tw{7};
+    test::ScratchDataFolder data{"shippeddayreport"};
+    GameData::currentLevel = GetParam();
+    ASSERT_TRUE(SceneManager::Of(tw.world).LoadScene(2)) << SceneManager::Of(tw.world).lastError();
+    // What the day wants of the school's places, before anyone takes one.
+    const std::map<std::string, std::size_t> supply = SupplyOf(tw.world);
+    tw.RunFor(2.5f); // the level manager switches the day on 2 s in
+    const std::string name = "Levels/Level_" + std::to_string(GetParam() + 1);
+    GameObject* level = tw.world.Find(name);
+    ASSERT_NE(level, nullptr) << name << " did not start";
+    const std::map<std::string, Demand> demand = PeakDemand(*level);
+    const TimeManager* clock = TimeManager::Instance();
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(clock->transform().IsChildOf(level->transform()))
+        << "the clock that runs is the day's own";
+
+    DayReport report;
+    for (Character* c : level->GetComponentsInChildren<Character>(true)) {
+        ++report.characters;
+        (c->GetComponent<RegularStudentBT>() ? report.students : report.staff)++;
+    }
+    // The whole day at 30 frames a second, looking every quarter of a second, until the clock has rung 19:00.
+    const int frames = static_cast<int>(3600.f / DayReport::kFrame);
+    float nextLook = 0.f;
+    for (int frame = 0; frame < frames && clock->CurrentTime() < 19.f * 3600.f; ++frame) {
+        tw.Step(1, DayReport::kFrame);
+        if (Time::time() >= nextLook) {
+            nextLook = Time::time() + DayReport::kLookEvery;
+            report.Look(tw.world, *level, clock->CurrentTime());
+        }
+    }
+    ASSERT_GE(clock->CurrentTime(), 19.f * 3600.f) << "the day did not run to its end";
+    // 19:00 ends the day as a game over: the clock stops and the game-over panel shows.
+    const float ended = clock->CurrentTime();
+    tw.Step(30, DayReport::kFrame);
+    EXPECT_EQ(clock->CurrentTime(), ended) << "the clock goes on after 19:00";
+    GameObject* panel = tw.world.Find("HUD/Panels/GameOver");
+    EXPECT_TRUE(panel && panel->activeSelf()) << "the game-over panel does not show at 19:00";
+
+    // The report, one block per day.
+    std::string text = level->name + ": " + std::to_string(report.characters) + " characters (" +
+                       std::to_string(report.students) + " students, " + std::to_string(report.staff) + " staff)\n";
+    text += "  markers, peak demand / supply:";
+    for (const auto& [list, d] : demand) {
+        const auto have = supply.find(list);
+        text += " " + list + " " + std::to_string(d.peak) + "/" +
+                (have == supply.end() ? std::string("?") : std::to_string(have->second));
+    }
+    char worst[256];
+    std::snprintf(worst, sizeof worst, "\n  worst reach %.1f min (%s); late %zu, missed %zu, freezes %zu\n",
+                  double(report.worstReach / 60.f), report.worstReachWhat.c_str(), report.late.size(),
+                  report.missed.size(), report.freezes.size());
+    text += worst;
+    for (const auto& [who, w] : report.targets) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %s unseen at most %.0f min, from %s\n", who.c_str(),
+                      double(w.longest / 60.f), ClockText(int(w.longestFrom / 60.f)).c_str());
+        text += line;
+    }
+    std::printf("%s", text.c_str());
+
+    for (const std::string& l : report.late) ADD_FAILURE() << level->name << ": " << l << " to reach its place";
+    for (const std::string& m : report.missed) ADD_FAILURE() << level->name << ": " << m << " never reached its place";
+    for (const std::string& f : report.freezes) ADD_FAILURE() << level->name << ": " << f;
+    // Every target has a stretch of the day where a careful player can strike unseen and cut the body up
+    // or carry it off before anyone comes by.
+    for (const auto& [who, w] : report.targets)
+        EXPECT_GE(w.longest, DayReport::kAloneMinutes * 60.f)
+            << level->name << ": " << who << " is never left alone " << DayReport::kAloneMinutes << " minutes";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDay, ShippedDaysTest, ::testing::Range(0, 10),
