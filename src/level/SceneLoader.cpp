@@ -33,7 +33,8 @@ constexpr int kErrorFontSize = 30;       // canvas units
 Tweener& SceneLoader::FadeScreen(Image& picture, float to, float duration) {
     // Keyed on the picture, so that the next load's Kill stops it.
     return Tween::Float(
-        picture, [&picture] { return picture.alpha(); }, [this](float a) { SetScreenAlpha(a); }, to, duration);
+        picture, [&picture] { return picture.alpha(); }, [this](float a) { SetScreenAlpha(a); }, to,
+        duration);
 }
 
 float SceneLoader::DisplayedProgress(float loadProgress) { return std::clamp(loadProgress / 0.9f, 0.f, 1.f); }

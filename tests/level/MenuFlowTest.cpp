@@ -177,7 +177,8 @@ TEST_F(MenuFlowTest, LockedDaysSayWhichVictoryOpensThem) {
         const UiRect over = button->GetComponent<RectTransform>()->screenRect();
         EXPECT_EQ(under.min, over.min);
         EXPECT_EQ(under.max, over.max);
-        EXPECT_LT(locked->GetSiblingIndex(), button->transform().GetSiblingIndex()) << "drawn under the button";
+        EXPECT_LT(locked->GetSiblingIndex(), button->transform().GetSiblingIndex())
+            << "drawn under the button";
     }
 }
 
@@ -284,7 +285,8 @@ TEST_F(MenuFlowTest, ThePauseMenuRestartsTheDayAndQuitsToTheMenu) {
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_EQ(GameData::currentLevel, 2);
     tw.RunFor(2.5f);
-    EXPECT_TRUE(tw.world.Find("Levels")->transform().Find("Level_3")->gameObject().activeSelf()) << "the same day";
+    EXPECT_TRUE(tw.world.Find("Levels")->transform().Find("Level_3")->gameObject().activeSelf())
+        << "the same day";
 
     test::Tap(tw, Key::P);
     EXPECT_EQ(Time::timeScale(), 0.f);

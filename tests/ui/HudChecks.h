@@ -26,9 +26,15 @@ inline float Contrast(const Color& a, const Color& b) {
 
 /// One press of the key (the gamepad's Start without one), let go again; the frame after the press sees it.
 inline void Tap(TestWorld& tw, std::optional<Key> key) {
-    if (key) Input::SetKey(*key, true); else Input::SetGamepadButton(GamepadButton::Start, true);
+    if (key)
+        Input::SetKey(*key, true);
+    else
+        Input::SetGamepadButton(GamepadButton::Start, true);
     tw.Step();
-    if (key) Input::SetKey(*key, false); else Input::SetGamepadButton(GamepadButton::Start, false);
+    if (key)
+        Input::SetKey(*key, false);
+    else
+        Input::SetGamepadButton(GamepadButton::Start, false);
     tw.Step();
 }
 

@@ -5,9 +5,9 @@
 #include "core/ObjectPool.h"
 #include "platform/content/Template.h"
 #include "platform/input/Input.h"
-#include "ui/HudChecks.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
+#include "ui/HudChecks.h"
 #include "ui/PanelManager.h"
 
 #include <gtest/gtest.h>

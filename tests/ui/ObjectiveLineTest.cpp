@@ -70,7 +70,11 @@ TEST_F(ObjectiveLineChannelsTest, TheCountersLineCountsDownAsTargetsFall) {
         const char* line;
     };
     const Step steps[] = {
-        {"two targets announce", [] { EventManager::AddTarget.Raise(); EventManager::AddTarget.Raise(); },
+        {"two targets announce",
+         [] {
+             EventManager::AddTarget.Raise();
+             EventManager::AddTarget.Raise();
+         },
          "Deal with 2 targets,\nleave no evidence"},
         {"a bystander dies", [&] { EventManager::EnemyKilled.Raise(&bystander); },
          "Deal with 2 targets,\nleave no evidence"},
@@ -103,8 +107,10 @@ TEST_F(ObjectiveLineChannelsTest, TheLevelsLineNamesItsDaysTargets) {
     ASSERT_FALSE(targets.empty());
     GameObject* line = tw.world.Find("HUD/ObjectiveCounters/Objective");
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->GetComponent<Text>()->text, ObjectiveLine::Objective(static_cast<int>(targets.size()), true));
-    for (Character* target : targets) target->OnDieMurder(0);
+    EXPECT_EQ(line->GetComponent<Text>()->text,
+              ObjectiveLine::Objective(static_cast<int>(targets.size()), true));
+    for (Character* target : targets)
+        target->OnDieMurder(0);
     EXPECT_EQ(line->GetComponent<Text>()->text, "Targets dealt with:\nleave no evidence");
 }
 
