@@ -94,9 +94,7 @@ void Wait::detail::Awaiter::await_suspend(Task::Handle h) {
     const Clock& clock = World::Current().clock();
     run.wait = kind;
     run.waitFrame = clock.frameCount;
-    Scheduler& scheduler = World::Current().scheduler();
-    run.waitPass = scheduler.endOfFramePass();
-    if (kind == hp::detail::WaitKind::EndOfFrame) scheduler.NoteEndOfFrameWait();
+    run.waitPass = World::Current().scheduler().endOfFramePass();
     if (kind == hp::detail::WaitKind::Seconds) run.resumeAt = clock.time + amount;
     if (kind == hp::detail::WaitKind::Realtime) run.resumeAt = clock.unscaledTime + amount;
     run.until = std::move(until);
@@ -137,10 +135,7 @@ void Scheduler::Resume(Entry& e) {
     e.run.current.resume();
     --depth_;
     e.running = false;
-    if (e.root.done() && !e.stopped) {
-        e.stopped = true;
-        ++ended_;
-    }
+    if (e.root.done()) e.stopped = true;
     if (e.stopped) {
         e.root = Task(); // frees the coroutine frames of the whole chain
         if (depth_ == 0) Compact();
@@ -151,7 +146,6 @@ void Scheduler::Stop(Coroutine coroutine) {
     for (auto& e : entries_)
         if (e && e->run.id == coroutine.id && !e->stopped) {
             e->stopped = true;
-            ++ended_;
             if (!e->running) e->root = Task();
         }
 }
@@ -160,7 +154,6 @@ void Scheduler::StopAll(const Component& owner) {
     for (auto& e : entries_)
         if (e && e->owner == &owner && !e->stopped) {
             e->stopped = true;
-            ++ended_;
             if (!e->running) e->root = Task();
         }
 }
@@ -198,15 +191,12 @@ void Scheduler::RunDue(const Clock& clock) {
         Component* owner = d->owner.get();
         if (!owner) {
             d->cancelled = true;
-            ++ended_;
             continue;
         }
-        if (d->repeatRate > 0.f) {
+        if (d->repeatRate > 0.f)
             d->due += d->repeatRate;
-        } else {
+        else
             d->cancelled = true;
-            ++ended_;
-        }
         d->method->call(*owner, MethodArg{});
     }
     --depth_;
@@ -214,14 +204,8 @@ void Scheduler::RunDue(const Clock& clock) {
 }
 
 void Scheduler::RunEndOfFrame(const Clock& clock) {
-    const std::uint64_t pass = pass_++;
-    // Most frames no task waits for their end: the entries are not looked through then.
-    if (endOfFrameWaits_ == 0) {
-        Compact();
-        return;
-    }
-    endOfFrameWaits_ = 0; // counted again by the waits that begin from here on
     ++depth_;
+    const std::uint64_t pass = pass_++;
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry* e = entries_[i].get();
@@ -233,8 +217,7 @@ void Scheduler::RunEndOfFrame(const Clock& clock) {
 }
 
 void Scheduler::Compact() {
-    if (depth_ > 0 || ended_ == 0) return;
-    ended_ = 0;
+    if (depth_ > 0) return;
     // Finished entries are kept for the next Start and Invoke, so that a steady frame allocates nothing.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -272,8 +255,6 @@ void Scheduler::Clear() {
     delayed_.clear();
     spare_.clear();
     spareDelayed_.clear();
-    ended_ = 0;
-    endOfFrameWaits_ = 0;
 }
 
 // --- delayed calls ---
@@ -304,18 +285,12 @@ void Scheduler::Invoke(Component& owner, std::string_view method, float delay, f
 
 void Scheduler::CancelInvoke(const Component& owner) {
     for (auto& d : delayed_)
-        if (d->ownerRaw == &owner && !d->cancelled) {
-            d->cancelled = true;
-            ++ended_;
-        }
+        if (d->ownerRaw == &owner) d->cancelled = true;
 }
 
 void Scheduler::CancelInvoke(const Component& owner, std::string_view method) {
     for (auto& d : delayed_)
-        if (d->ownerRaw == &owner && d->method->name == method && !d->cancelled) {
-            d->cancelled = true;
-            ++ended_;
-        }
+        if (d->ownerRaw == &owner && d->method->name == method) d->cancelled = true;
 }
 
 bool Scheduler::IsInvoking(const Component& owner, std::string_view method) const {

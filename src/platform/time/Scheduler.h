@@ -44,8 +44,6 @@ public:
 
     std::size_t runningTasks() const;
     std::uint64_t endOfFramePass() const { return pass_; }
-    /// A task began to wait for the end of the frame (the awaiter tells).
-    void NoteEndOfFrameWait() { ++endOfFrameWaits_; }
 
 private:
     struct Entry;
@@ -60,8 +58,6 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t pass_ = 0;
     int depth_ = 0; ///< > 0 while tasks are being resumed; removal then only marks
-    std::size_t ended_ = 0;          ///< tasks and calls ended since the last Compact
-    std::size_t endOfFrameWaits_ = 0; ///< waits for the end of the frame begun since the last pass
 };
 
 } // namespace hp
