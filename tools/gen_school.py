@@ -48,7 +48,7 @@ PROGRESSION = [
     Day("Senpai, and the rival whose hearts show beside him", 2, 12, "3 teachers, the maid",
         "knife", "tools behind the benches, spade in the garden", "-", "-", 20),
     Day("traps and decoys", 3, 13, "3 teachers, the maid",
-        "knife", "tools in the storeroom, spade in the garden", "-", "traps, a decoy", 20),
+        "knife", "tools in the storeroom, spade in the garden", "-", "3 traps, a radio", 20),
     Day("the baseball bat and the hammer (no knife)", 3, 14, "3 teachers, the maid",
         "bat, hammer", "acid behind the benches, spade in the garden", "-", "2 cameras", 20),
     Day("locked rooms whose keys lie elsewhere; the principal's office and round", 3, 15,
@@ -56,7 +56,7 @@ PROGRESSION = [
         "storeroom, computer club", "-", 18),
     Day("early leavers and random groups; up to four targets; everything together", 4, 18,
         "3 teachers, the principal, the maid", "knife, bat, hammer", "all three",
-        "library, storeroom at random", "3 cameras, traps, a decoy", 18),
+        "library, storeroom at random", "3 cameras, 2 traps, a radio", 18),
 ]
 COLUMNS = [("Day", None), ("New today", "new"), ("Targets", "targets"), ("Students", "students"),
            ("Staff", "staff"), ("Weapons", "weapons"), ("At hand", "at_hand"), ("Locked", "locks"),
@@ -443,15 +443,17 @@ AFTERNOONS = {  # from 16:00, before going home
 }
 
 
-def routine_day(rng, morning, lunch, after, home):
-    """A student's timetable from three routines and a time to go home, with the two lessons."""
+def routine_day(rng, morning, lunch, after, home, late=0):
+    """A student's timetable from three routines and a time to go home, with the two lessons. `late`
+    minutes hold back lunch and the afternoon: a student who may be sent home at 11:00 or 16:00 is out of
+    the gate before its next entry would call it back."""
     start = 7 * 60 + rng.randint(1, 14)
     day = [(a, clock(start + m)) for a, m in MORNINGS[morning]]
     day.append(("CLASSROOM", clock(8 * 60 + rng.randint(16, 23))))
-    day += [(a, clock(11 * 60 + rng.randint(0, 4) + m)) for a, m in LUNCHES[lunch]]
+    day += [(a, clock(11 * 60 + late + rng.randint(0, 4) + m)) for a, m in LUNCHES[lunch]]
     day.append(("CLASSROOM", clock(12 * 60 + rng.randint(46, 53))))
-    day += [(a, clock(16 * 60 + rng.randint(0, 3) + m)) for a, m in AFTERNOONS[after]]
-    day.append(("HOME", clock(home)))
+    day += [(a, clock(16 * 60 + late + rng.randint(0, 3) + m)) for a, m in AFTERNOONS[after]]
+    day.append(("HOME", clock(max(home, 16 * 60 + late + 45))))
     return day
 
 
@@ -464,14 +466,30 @@ def entries(day):
 WALKER = {"type": "NavMeshAgent", "radius": 0.22}
 
 
-def student(name, kind, room, look, spawn, day, extra=()):
+def student(name, kind, room, look, spawn, day, extra=(), children=()):
     """A student of class `room` (1 or 2) with look `look`, standing at `spawn` when the day starts."""
     shape = LOOKS[look]
     bt = {"type": kind, "_classroom": f"CLASSROOM_{room}_1",
           "gender": "FEMALE" if shape["build"] == "Female" else "MALE", "schedule": entries(day)}
     template = {"RegularStudentBT": "Student", "TargetBT": "TargetStudent", "SenpaiBT": "SenpaiStudent"}[kind]
-    return {"template": template, "name": name, "transform": {"position": spawn},
-            "components": [dict({"type": "HumanoidRig"}, **shape), bt, WALKER] + list(extra)}
+    # A spawn may say which way the student faces: a meeting place keeps the facing of the start.
+    place_ = {"position": spawn[:3]} if len(spawn) == 3 else {"position": spawn[:3], "rotation": [0, spawn[3], 0]}
+    out = {"template": template, "name": name, "transform": place_,
+           "components": [dict({"type": "HumanoidRig"}, **shape), bt, WALKER] + list(extra)}
+    if children:
+        out["children"] = list(children)
+    return out
+
+
+def hearts(at):
+    """The rival's hearts, above her head while she is within 3 m of Senpai; `at` is her path."""
+    pink = {"name": "Hearts_Pink", "color": [1, 0.35, 0.6, 1], "unlit": True}
+    return ([{"type": "DistanceToSenpai", "heartsFX": {"ref": f"{at}/Hearts"}}],
+            [{"name": "Hearts", "active": False, "transform": {"position": [0, 2.05, 0]}, "children": [
+                {"name": f"Heart_{i}", "transform": {"position": [x, y, 0], "rotation": [0, 0, 45]},
+                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.12, 0.12, 0.04]}},
+                                {"type": "MeshRenderer", "materials": [pink if i == 0 else "Hearts_Pink"]}]}
+                for i, (x, y) in enumerate([(-0.18, 0), (0.05, 0.12), (0.22, -0.04)])]}])
 
 
 # Teachers: the class teachers teach their room, a third watches the corridors during lessons, the
@@ -635,8 +653,8 @@ TARGETS = [
                               ("GARDENINGCLUB", "11:02"), ("CLASSROOM", "12:51"), ("LIBRARY", "16:03"),
                               ("HOME", "17:45")])],
     [  # day 6: the rival meets Senpai where they stood in the morning, and waits on there after he goes
-        (1, 4, [43, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:21"), ("MEETING", "11:02"),
-                              ("CLASSROOM", "12:50"), ("MEETING", "16:01"), ("HOME", "17:40")]),
+        (1, 4, [43, 0, -10, 90], [("MEETING", "7:02"), ("CLASSROOM", "8:21"), ("MEETING", "11:02"),
+                                  ("CLASSROOM", "12:50"), ("MEETING", "16:01"), ("HOME", "17:40")]),
         (2, 3, [12, 0, -15], [("LIBRARY", "7:06"), ("CLASSROOM", "8:20"), ("TOILET", "11:01"),
                               ("GARDENINGCLUB", "11:15"), ("CLASSROOM", "12:52"), ("CLEANING", "16:00"),
                               ("HOME", "17:05")])],
@@ -666,8 +684,8 @@ TARGETS = [
                               ("TOILET", "11:01"), ("CAFETERIA", "11:12"), ("CLASSROOM", "12:51"),
                               ("GYMEXERCISE", "16:04"), ("HOME", "17:45")])],
     [  # day 10: four targets
-        (1, 4, [43, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:21"), ("MEETING", "11:02"),
-                              ("CLASSROOM", "12:50"), ("MEETING", "16:01"), ("HOME", "17:40")]),
+        (1, 4, [43, 0, -10, 90], [("MEETING", "7:02"), ("CLASSROOM", "8:21"), ("MEETING", "11:02"),
+                                  ("CLASSROOM", "12:50"), ("MEETING", "16:01"), ("HOME", "17:40")]),
         (2, 1, [36, 0, -16], [("GYMLOCKER", "7:02"), ("GYMRUNNING", "7:11"), ("CLASSROOM", "8:20"),
                               ("TOILET", "11:00"), ("CAFETERIA", "11:12"), ("CLASSROOM", "12:52"),
                               ("GYMEXERCISE", "16:03"), ("HOME", "17:35")]),
@@ -679,10 +697,10 @@ TARGETS = [
 # Senpai, on the days he comes: beside the rival (the first target) at 7:00, so that their meetings are
 # together; he leaves each meeting for the cafeteria, class or home while she waits on.
 SENPAI = {
-    5: (1, 1, [44, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:19"), ("MEETING", "11:01"),
+    5: (1, 1, [44, 0, -10, 270], [("MEETING", "7:02"), ("CLASSROOM", "8:19"), ("MEETING", "11:01"),
                              ("CAFETERIA", "11:35"), ("CLASSROOM", "12:49"), ("MEETING", "16:00"),
                              ("HOME", "16:40")]),
-    9: (1, 1, [44, 0, -10], [("MEETING", "7:02"), ("CLASSROOM", "8:19"), ("MEETING", "11:01"),
+    9: (1, 1, [44, 0, -10, 270], [("MEETING", "7:02"), ("CLASSROOM", "8:19"), ("MEETING", "11:01"),
                              ("CAFETERIA", "11:35"), ("CLASSROOM", "12:49"), ("MEETING", "16:00"),
                              ("HOME", "16:40")]),
 }
@@ -737,6 +755,16 @@ MENUS = [
 ]
 
 
+# Day 10: students who may go home early (at a time drawn for the day), and five pairs who come to school
+# or stay away together, each pair on an even chance. No target is among them: one who stayed away would
+# leave the day unwinnable.
+EARLY_LEAVERS = {9: ["Student_11", "Student_12", "Student_13"]}
+RANDOM_GROUPS = {9: [["Student_1", "Student_2"], ["Student_3", "Student_4"], ["Student_5", "Student_6"],
+                     ["Student_7", "Student_8"], ["Student_9", "Student_10"]]}
+# Days with traps: every character can be caught in one.
+TRAPPED_DAYS = {6, 9}
+
+
 def people(index):
     """The day's students, Senpai, staff and maid, with their timetables."""
     import random
@@ -744,10 +772,14 @@ def people(index):
     ledger = Ledger()
     out = []
     spawns = list(SPAWNS)
+    at = f"Levels/Level_{index + 1}"
     for n, (room, look, spawn, day) in enumerate(TARGETS[index]):
         female = LOOKS[look]["build"] == "Female"
-        ledger.take(day, room, female, f"Target_{n + 1}")
-        out.append(student(f"Target_{n + 1}", "TargetBT", room, look, spawn, day))
+        name = f"Target_{n + 1}"
+        ledger.take(day, room, female, name)
+        # The rival (the first target on Senpai's days) shows hearts beside him.
+        extra, children = hearts(f"{at}/{name}") if index in SENPAI and n == 0 else ((), ())
+        out.append(student(name, "TargetBT", room, look, spawn, day, extra, children))
     if index in SENPAI:
         room, look, spawn, day = SENPAI[index]
         ledger.take(day, room, False, "Senpai")
@@ -758,19 +790,25 @@ def people(index):
         room = 1 + n % 2
         female = n % 2 == (index % 2)
         look = (FEMALE_LOOKS if female else MALE_LOOKS)[(n // 2 + index) % 3]
+        name = f"Student_{n + 1}"
+        leaves = name in EARLY_LEAVERS.get(index, ())
         for attempt in range(400):
             day = routine_day(rng, rng.choice(mornings), rng.choice(lunches), rng.choice(afternoons),
-                              16 * 60 + 40 + rng.randint(0, 100))
+                              16 * 60 + 40 + rng.randint(0, 100), late=18 if leaves else 0)
             if ledger.fits(day, room, female):
                 break
         else:
             raise SystemExit(f"day {index + 1}: no timetable fits student {n + 1}")
-        ledger.take(day, room, female, f"Student_{n + 1}")
-        out.append(student(f"Student_{n + 1}", "RegularStudentBT", room, look, spawns[n % len(spawns)], day))
+        ledger.take(day, room, female, name)
+        extra = [{"type": "RandomizeScheduleTime"}] if leaves else []
+        out.append(student(name, "RegularStudentBT", room, look, spawns[n % len(spawns)], day, extra))
     for name, gender, route, position, day in STAFF[index]:
         out.append(teacher(name, gender, route, position, day))
     if MAIDS[index]:
         out.append(maid(*MAIDS[index]))
+    if index in TRAPPED_DAYS:
+        for person in out:
+            person["components"].append({"type": "TrapReaction"})
     return out
 
 
@@ -852,6 +890,90 @@ def weapon(kind, position, props):
              "transform": {"position": at, "rotation": rotation}}]}
 
 
+# Surveillance: cameras on the building's walls, each a watcher that records every crime in its view,
+# and the switch that turns them all off for 15 s (working at it is a suspicious action). (position,
+# facing) of each camera, and the switch's place.
+SURVEILLANCE = {
+    4: dict(cameras=[([16, 0, -0.3], 180), ([55, 0, -0.3], 200)], switch=[59, 0, 1.2]),
+    7: dict(cameras=[([38, 0, -0.3], 180), ([30, 0, 13.7], 90)], switch=[51, 0, 8.6]),
+    9: dict(cameras=[([16, 0, -0.3], 180), ([55, 0, -0.3], 200), ([30, 0, 13.7], 90)], switch=[51, 0, 8.6]),
+}
+# Traps the player can set (a trap catches the first character who walks in and knocks it out for the
+# day), and the radio that plays for 10 s, a decoy watchers may stare at.
+TRAPS = {6: [[8, 0, -11], [40, 0, 5.5], [55, 0, -7]], 9: [[8, 0, -11], [40, 0, 5.5]]}
+DECOYS = {6: [[27, 0, 11.5]], 9: [[27, 0, 11.5]]}
+
+
+def camera(name, position, yaw, props):
+    """A camera on the wall: its lens 2.6 m up looks over a fan of 60 degrees and 11 m, and every crime
+    it sees in it is discovered (its near range is its whole range)."""
+    path = f"{props}/{name}"
+    dark = {"name": "Camera_Body", "color": [0.16, 0.17, 0.2, 1]}
+    return {"name": name, "transform": {"position": position, "rotation": [0, yaw, 0]}, "components": [
+        {"type": "Character"},
+        {"type": "TeacherEnemyVision", "eye": {"ref": f"{path}/Lens"}, "vision_template": "TeacherVisionCone",
+         "vision_angle": 60, "vision_range": 11, "vision_near_range": 11, "touch_range": 0.3},
+        {"type": "SurveillanceCamera"}],
+        "children": [
+            {"name": "Mount", "transform": {"position": [0, 2.75, 0.05]}, "components": [
+                {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.12, 0.3, 0.12]}},
+                {"type": "MeshRenderer", "materials": [dark]}]},
+            {"name": "Lens", "transform": {"position": [0, 2.6, 0.25], "rotation": [20, 0, 0]}, "components": [
+                {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.2, 0.18, 0.36]}},
+                {"type": "MeshRenderer", "materials": ["Camera_Body"]}]}]}
+
+
+def camera_switch(position, props):
+    path = f"{props}/CameraSwitch"
+    return {"name": "CameraSwitch", "layer": "Ignore Raycast", "transform": {"position": position}, "components": [
+        {"type": "DisableSurveillanceEvent"},
+        {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.4, 2, 1.4]},
+        {"type": "ActionTrigger", "actionName": "Cameras off", "duration": 2,
+         "onActionStart": [{"target": {"ref": path}, "method": "StartDisableSurveillance"}],
+         "onActionFinished": [{"target": {"ref": path}, "method": "FinishDisableSurveillance"}],
+         "onActionCancel": [{"target": {"ref": path}, "method": "CancelDisableSurveillance"}]}],
+        "children": [{"name": "Box", "transform": {"position": [0, 1.3, 0]}, "components": [
+            {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.4, 0.5, 0.15]}},
+            {"type": "MeshRenderer", "materials": [{"name": "CameraSwitch", "color": [0.85, 0.2, 0.15, 1]}]}]}]}
+
+
+def trap(name, position, props):
+    """A trap kit: set, its plate catches the first character who steps on it (tag "Trap") and is put
+    away."""
+    path = f"{props}/{name}"
+    return {"name": name, "transform": {"position": position}, "children": [
+        {"name": "Offer", "layer": "Ignore Raycast", "components": [
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.4, 2, 1.4]},
+            {"type": "ActionTrigger", "actionName": "Set the trap", "duration": 2, "onActionFinished": [
+                {"target": {"ref": f"{path}/Trap"}, "component": "GameObject", "method": "SetActive", "arg": True},
+                {"target": {"ref": f"{path}/Offer"}, "component": "GameObject", "method": "SetActive", "arg": False}]}],
+         "children": [{"name": "Kit", "transform": {"position": [0, 0.1, 0]}, "components": [
+             {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.45, 0.2, 0.3]}},
+             {"type": "MeshRenderer", "materials": [{"name": "TrapKit", "color": [0.35, 0.3, 0.1, 1]}]}]}]},
+        {"name": "Trap", "tag": "Trap", "layer": "Ignore Raycast", "active": False, "components": [
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.4, 0], "size": [1.2, 0.8, 1.2]},
+            {"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": 0.45, "height": 0.04}},
+            {"type": "MeshRenderer", "materials": [{"name": "TrapPlate", "color": [0.3, 0.3, 0.32, 1]}]}]}]}
+
+
+def decoy(name, position, props):
+    """A radio: switched on, it plays for 10 s, something for watchers to look at."""
+    path = f"{props}/{name}"
+    return {"name": name, "transform": {"position": position}, "children": [
+        {"name": "Set", "transform": {"position": [0, 0.15, 0]}, "components": [
+            {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.4, 0.3, 0.2]}},
+            {"type": "MeshRenderer", "materials": [{"name": "Radio", "color": [0.55, 0.15, 0.12, 1]}]}]},
+        {"name": "Offer", "layer": "Ignore Raycast", "components": [
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.4, 2, 1.4]},
+            {"type": "ActionTrigger", "actionName": "Switch the radio on", "duration": 1, "onActionFinished": [
+                {"target": {"ref": f"{path}/Playing"}, "component": "GameObject", "method": "SetActive", "arg": True}]}]},
+        {"name": "Playing", "active": False, "transform": {"position": [0, 0.9, 0]},
+         "components": [{"type": "VisionTarget"}, {"type": "DistractorTimer"}],
+         "children": [{"name": "Note", "transform": {"position": [0, 0.2, 0]}, "components": [
+             {"type": "MeshFilter", "mesh": {"shape": "Sphere", "radius": 0.08}},
+             {"type": "MeshRenderer", "materials": [{"name": "RadioNote", "color": [1, 0.85, 0.3, 1], "unlit": True}]}]}]}]}
+
+
 def day_props(index, at):
     """The day's pick-ups and disposal sites; `at` is the path of the day's Props."""
     p = PROPS[index]
@@ -864,7 +986,11 @@ def day_props(index, at):
         cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", SPOTS[p["tools"]], "PickUpTools", at),
         cutting_tool("PickUps/AcidPickUp", "AcidPickUp", SPOTS[p["acid"]], "PickUpAcid", at),
         {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": SPOTS[p["spade"]]}},
-    ] + [weapon(kind, SPOTS[spot], at) for kind, spot in p["weapons"]]}
+    ] + [weapon(kind, SPOTS[spot], at) for kind, spot in p["weapons"]]
+      + ([camera(f"Camera_{i + 1}", c, yaw, at) for i, (c, yaw) in enumerate(SURVEILLANCE[index]["cameras"])]
+         + [camera_switch(SURVEILLANCE[index]["switch"], at)] if index in SURVEILLANCE else [])
+      + [trap(f"Trap_{i + 1}", t, at) for i, t in enumerate(TRAPS.get(index, []))]
+      + [decoy(f"Radio_{i + 1}", d, at) for i, d in enumerate(DECOYS.get(index, []))]}
 
 
 def day_doors(index):
@@ -913,7 +1039,36 @@ def day_managers(index, at):
             "key_1": {"ref": f"{at}/Keys/Key_1"}}, {"type": "KeysManager"}]})
     elif locks:
         children.append({"name": "Doors", "components": [{"type": "KeysManager"}]})
+    if index in SURVEILLANCE:
+        # The countdown runs in the day's camera panel while its cameras are off.
+        children.append({"name": "Surveillance", "components": [
+            {"type": "SurveillanceCameraManager",
+             "disableTimer": {"ref": f"{at}/Screen/Cameras/Countdown"}}]})
+    if index in RANDOM_GROUPS:
+        children.append({"name": "WhoComes", "components": [dict({"type": "RandomCharacters"}, **{
+            f"group_{g}": [{"ref": f"{at}/{who}"} for who in group]
+            for g, group in enumerate(RANDOM_GROUPS[index])})]})
     return {"name": "Managers", "children": children}
+
+
+def day_screen(index):
+    """What the day adds to the screen, under the HUD's panels: on a day with cameras, a panel that says
+    they watch, with the countdown in it while they are off."""
+    if index not in SURVEILLANCE:
+        return []
+    text = {"type": "Text", "fontSize": 34, "color": [1, 0.85, 0.3, 1], "raycastTarget": False}
+    return [{"name": "Screen", "components": [
+        {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": -1}],
+        "children": [{"name": "Cameras", "components": [
+            rect([0.5, 1], [0, -330], [700, 60], [0.5, 1]),
+            {"type": "Image", "sprite": "RoundedRect", "color": [0.07, 0.08, 0.12, 0.85], "raycastTarget": False}],
+            "children": [
+                {"name": "Title", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.22, 1], "sizeDelta": [0, 0]},
+                    dict(text, text="CCTV", alignment="MiddleCenter", color=[0.95, 0.3, 0.25, 1])]},
+                {"name": "Countdown", "active": False, "components": [
+                    {"type": "RectTransform", "anchorMin": [0.22, 0], "anchorMax": [1, 1], "sizeDelta": [-20, 0]},
+                    dict(text, text="", alignment="MiddleLeft")]}]}]}]
 
 
 def level(index):
@@ -921,7 +1076,7 @@ def level(index):
     clock_ = {"name": "Clock", "components": [{"type": "TimeManager", "timeSpeed": PROGRESSION[index].speed}]}
     return {"name": f"Level_{index + 1}", "active": False, "children": [
         clock_, day_managers(index, at), day_props(index, f"{at}/Props"), day_doors(index), day_keys(index)]
-        + people(index)}
+        + day_screen(index) + people(index)}
 
 
 levels = {"name": "Levels", "children": [level(i) for i in range(10)]}

@@ -97,7 +97,8 @@ Task EnemyVision::ProcessVision() {
     // Watchers start looking at different moments, so that a school of them does not tick in step.
     co_await Wait::Seconds(Random::Range(0.1f, 2.f));
     while (gameObject().activeInHierarchy()) {
-        if (character && character->IsAlive() && !character->CrimeDetectedPlayer())
+        // A sight switched off (a surveillance camera while surveillance is down) sees nothing.
+        if (enabled() && character && character->IsAlive() && !character->CrimeDetectedPlayer())
             EvaluateVision(CanSeeAnyVisionTarget());
         co_await Wait::Seconds(waitProcessVision); // sight is tested every 25 ms
     }

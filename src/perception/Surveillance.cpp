@@ -1,6 +1,9 @@
 #include "perception/Surveillance.h"
 
 #include "core/EventManager.h"
+#include "perception/EnemyVision.h"
+#include "perception/VisionCone.h"
+#include "platform/render/Renderers.h"
 #include "platform/app/Log.h"
 #include "platform/object/GameObject.h"
 #include "platform/time/Time.h"
@@ -13,6 +16,12 @@ namespace hp {
 HP_REGISTER(SurveillanceCameraManager) {
     type.Field("disableTimer", &SurveillanceCameraManager::disableTimer);
     type.Method("DisableSurveillance", &SurveillanceCameraManager::DisableSurveillance);
+}
+
+HP_REGISTER(SurveillanceCamera) {
+    type.Field("vision", &SurveillanceCamera::vision);
+    type.Method("DisableSurveillance", &SurveillanceCamera::DisableSurveillance);
+    type.Method("EnableSurveillance", &SurveillanceCamera::EnableSurveillance);
 }
 
 HP_REGISTER(DisableSurveillanceEvent) {
@@ -59,6 +68,44 @@ Task SurveillanceCameraManager::Countdown() {
             label->text = "Surveillance disabled: " + std::to_string(shown) + " sec";
         co_await Wait::NextFrame();
     }
+}
+
+// --- SurveillanceCamera ---
+
+void SurveillanceCamera::OnEnable() {
+    EventManager::DisableSurveillance.Subscribe(this, &SurveillanceCamera::DisableSurveillance);
+    EventManager::EnableSurveillance.Subscribe(this, &SurveillanceCamera::EnableSurveillance);
+}
+
+void SurveillanceCamera::OnDisable() {
+    EventManager::DisableSurveillance.Unsubscribe(this, &SurveillanceCamera::DisableSurveillance);
+    EventManager::EnableSurveillance.Unsubscribe(this, &SurveillanceCamera::EnableSurveillance);
+}
+
+void SurveillanceCamera::Start() {
+    if (!vision) vision = GetComponent<EnemyVision>();
+    if (!vision) Log::Warning("SurveillanceCamera: " + gameObject().name + " has no EnemyVision to switch");
+    Apply();
+}
+
+void SurveillanceCamera::DisableSurveillance() {
+    ++countdowns_;
+    Apply();
+}
+
+void SurveillanceCamera::EnableSurveillance() {
+    // Every countdown reports its end once; one that began before this camera woke has nothing to undo.
+    if (countdowns_ > 0) --countdowns_;
+    Apply();
+}
+
+void SurveillanceCamera::Apply() {
+    EnemyVision* sight = vision.get();
+    if (!sight) return;
+    sight->SetEnabled(Watching());
+    // The cone is made on the sight's first frame; until then there is nothing to darken.
+    if (VisionCone* cone = sight->vision.get())
+        for (MeshRenderer* r : cone->gameObject().GetComponentsInChildren<MeshRenderer>(true)) r->SetEnabled(Watching());
 }
 
 // --- DisableSurveillanceEvent ---

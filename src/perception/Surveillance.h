@@ -7,6 +7,10 @@
 //   SurveillanceCameraManager   on the interface: every DisableSurveillance runs a countdown of its own
 //                               in a label, "Surveillance disabled: 15 sec" down to 0, and then reports
 //                               EnableSurveillance.
+//   SurveillanceCamera          on a camera in the level: a watcher (its EnemyVision, with a bare
+//                               Character to be a witness) whose sight and cone go off with
+//                               DisableSurveillance and come back once every countdown has reported
+//                               EnableSurveillance.
 
 #include "platform/content/Registry.h"
 #include "platform/object/Component.h"
@@ -30,6 +34,29 @@ public:
 
 private:
     Task Countdown();
+};
+
+class EnemyVision;
+
+class SurveillanceCamera : public Component {
+    HP_COMPONENT(SurveillanceCamera)
+public:
+    Ref<EnemyVision> vision; ///< the camera's sight; the one beside it when not set
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+    /// A countdown began: the camera stops looking and its cone goes dark.
+    void DisableSurveillance();
+    /// A countdown ended: the camera looks again once none is left running.
+    void EnableSurveillance();
+    /// Looking, with no countdown running.
+    bool Watching() const { return countdowns_ == 0; }
+
+private:
+    void Apply();
+    int countdowns_ = 0; ///< countdowns begun and not yet ended
 };
 
 class DisableSurveillanceEvent : public Component {

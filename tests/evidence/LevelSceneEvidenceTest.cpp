@@ -66,15 +66,7 @@ public:
         tw.Step(3);
     }
     /// Takes the action offered by `owner`'s trigger (or one below it) and waits out its duration.
-    bool TakeAction(GameObject& owner) {
-        for (ActionTrigger* trigger : owner.GetComponentsInChildren<ActionTrigger>())
-            if (trigger->isOffered()) {
-                trigger->StartAction();
-                tw.RunFor(trigger->duration + 0.1f);
-                return true;
-            }
-        return false;
-    }
+    bool TakeAction(GameObject& owner) { return test::TakeOfferedAction(tw, owner); }
     /// The action spot of a prop: the middle of its action trigger's volume, at floor height.
     static Vector3 SpotOf(const GameObject& owner) {
         const ActionTrigger* trigger = owner.GetComponentInChildren<ActionTrigger>(true);

@@ -8,7 +8,10 @@
 #include "platform/app/Log.h"
 #include "platform/app/Window.h"
 #include "platform/render/GlWindowFixture.h"
+#include "platform/object/GameObject.h"
+#include "platform/packages/ActionTrigger.h"
 #include "platform/time/Time.h"
+#include "support/TestWorld.h"
 
 #include <unistd.h>
 
@@ -39,6 +42,18 @@ public:
 
     std::filesystem::path folder;
 };
+
+/// Takes the action offered by `owner`'s trigger (or one below it), as the action button takes it, and
+/// waits out its duration in `tw`; false when nothing is offered.
+inline bool TakeOfferedAction(TestWorld& tw, GameObject& owner) {
+    for (ActionTrigger* trigger : owner.GetComponentsInChildren<ActionTrigger>())
+        if (trigger->isOffered()) {
+            trigger->StartAction();
+            tw.RunFor(trigger->duration + 0.1f);
+            return true;
+        }
+    return false;
+}
 
 /// One 960 x 540 window per test suite (under Xvfb), large enough to tell the level's marks apart.
 class LandscapeGlWindowTest : public GlWindowTest {

@@ -20,6 +20,7 @@
 #include "level/LevelManager.h"
 #include "level/RandomDoors.h"
 #include "core/TimeManager.h"
+#include "npc/BehaviourTreeAgent.h"
 #include "npc/Character.h"
 #include "npc/MaidBT.h"
 #include "npc/MaidLocationManager.h"
@@ -28,6 +29,7 @@
 #include "npc/TeacherBT.h"
 #include "npc/TeacherLocationsManager.h"
 #include "perception/EnemyVision.h"
+#include "perception/Surveillance.h"
 #include "platform/time/Time.h"
 #include "evidence/DisposalSites.h"
 #include "player/PickUpWeaponEvent.h"
@@ -42,6 +44,13 @@
 #include "platform/packages/ActionTrigger.h"
 #include "platform/physics/Physics.h"
 #include "player/PlayerController.h"
+#include "player/Targeter.h"
+#include "player/WeaponManager.h"
+#include "appearance/RandomCharacters.h"
+#include "npc/RandomizeScheduleTime.h"
+#include "perception/VisionTarget.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/ui/UI.h"
 #include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
@@ -73,6 +82,14 @@ std::string PathOf(const Transform& t) {
     std::string path = t.gameObject().name;
     for (const Transform* p = t.parent(); p; p = p->parent()) path = p->gameObject().name + "/" + path;
     return path;
+}
+
+/// The day's people: the characters that walk a timetable (a camera is a watcher, not one of them).
+std::vector<Character*> PeopleOf(GameObject& level, bool includeInactive = true) {
+    std::vector<Character*> out;
+    for (Character* c : level.GetComponentsInChildren<Character>(includeInactive))
+        if (c->GetComponent<BehaviourTreeAgent>()) out.push_back(c);
+    return out;
 }
 
 std::string At(const Vector3& p) {
@@ -160,9 +177,11 @@ struct School {
         std::vector<Transform*> out;
         if (GameObject* g = tw.world.Find("Props"))
             for (Transform* child : g->transform().children()) out.push_back(child);
+        // A camera on the wall is not walked to: only what offers an action is.
         for (const char* group : {"Props", "Keys"})
             if (Transform* g = level.transform().Find(group))
-                for (Transform* child : g->children()) out.push_back(child);
+                for (Transform* child : g->children())
+                    if (child->gameObject().GetComponentInChildren<ActionTrigger>(true)) out.push_back(child);
         return out;
     }
     /// The day's keys.
@@ -307,7 +326,7 @@ TEST_F(ShippedLevelsTest, EveryPlaceStandsOnTheFloorClearOfSolidColliders) {
     spots.push_back(&school->Player()->transform());
     for (GameObject* level : school->Levels()) {
         for (Transform* key : School::Keys(*level)) spots.push_back(key);
-        for (Character* c : level->GetComponentsInChildren<Character>(true)) spots.push_back(&c->transform());
+        for (Character* c : PeopleOf(*level)) spots.push_back(&c->transform());
     }
     ASSERT_GT(spots.size(), 100u);
     for (Transform* spot : spots) {
@@ -396,7 +415,7 @@ TEST_F(ShippedLevelsTest, EveryPlaceIsReachedFromEveryStartThroughDoorsThatAreOp
         std::vector<Start> starts;
         const Vector3 player = school->Player()->transform().position();
         starts.push_back({"the player", player, school->CellAt(player, kOnMeshSideways)});
-        for (Character* c : level->GetComponentsInChildren<Character>(true))
+        for (Character* c : PeopleOf(*level))
             starts.push_back({c->gameObject().name, c->transform().position(),
                               school->CellAt(c->transform().position(), kOnMeshSideways)});
         ASSERT_GE(starts.front().cell, 0) << "the player starts off the floor";
@@ -750,6 +769,180 @@ TEST_F(ShippedLevelsTest, EachDayHoldsItsClockPeopleWeaponsAndAllThreeDisposals)
     }
 }
 
+// --- the days' own things, at work ---
+
+/// One day of the level scene started headless, with the player moved about by hand and actions taken
+/// the way the action button takes them.
+class ShippedDayScene {
+public:
+    explicit ShippedDayScene(int index) {
+        GameData::currentLevel = index;
+        if (!SceneManager::Of(tw.world).LoadScene(2)) {
+            ADD_FAILURE() << SceneManager::Of(tw.world).lastError();
+            return;
+        }
+        tw.RunFor(2.5f);
+        level = tw.world.Find("Levels/Level_" + std::to_string(index + 1));
+        player = tw.world.FindObjectOfType<PlayerController>();
+        EXPECT_TRUE(level && player) << "day " << index + 1 << " did not start";
+    }
+    GameObject* Thing(const std::string& path) const {
+        Transform* t = level ? level->transform().Find(path) : nullptr;
+        return t ? &t->gameObject() : nullptr;
+    }
+    void WalkTo(const Vector3& at) {
+        player->transform().SetPosition(at);
+        Physics::SyncTransforms();
+        tw.Step(3);
+    }
+    /// Stands in `owner`'s offer and takes it, waiting out its duration; false when nothing is offered.
+    bool TakeAction(GameObject& owner) {
+        WalkTo(PropPlace(owner.transform()).at);
+        return test::TakeOfferedAction(tw, owner);
+    }
+    Character* Person(const std::string& name) const {
+        for (Character* c : PeopleOf(*level))
+            if (c->gameObject().name == name) return c;
+        return nullptr;
+    }
+
+    test::ContentRootScope root{HALLPASS_CONTENT_DIR};
+    test::TestWorld tw{7};
+    test::ScratchDataFolder data{"shippeddayscene"};
+    GameObject* level = nullptr;
+    PlayerController* player = nullptr;
+};
+
+TEST(ShippedDayThingsTest, TheCameraSwitchBlindsTheDaysCamerasForFifteenSecondsWithTheCountdownShown) {
+    for (const int day : {4, 7, 9}) {
+        SCOPED_TRACE("day " + std::to_string(day + 1));
+        ShippedDayScene s(day);
+        if (::testing::Test::HasFatalFailure() || !s.level) return;
+        const std::vector<SurveillanceCamera*> cameras = s.level->GetComponentsInChildren<SurveillanceCamera>();
+        ASSERT_GE(cameras.size(), 2u);
+        GameObject* sw = s.Thing("Props/CameraSwitch");
+        GameObject* countdown = s.Thing("Screen/Cameras/Countdown");
+        ASSERT_TRUE(sw && countdown);
+        for (const SurveillanceCamera* c : cameras) EXPECT_TRUE(c->Watching()) << c->gameObject().name;
+        EXPECT_FALSE(countdown->activeSelf());
+
+        ASSERT_TRUE(s.TakeAction(*sw)) << "the switch offers nothing";
+        for (const SurveillanceCamera* c : cameras) EXPECT_FALSE(c->Watching()) << c->gameObject().name << " still looks";
+        EXPECT_TRUE(countdown->activeSelf());
+        EXPECT_EQ(countdown->GetComponent<Text>()->text.rfind("Surveillance disabled: ", 0), 0u)
+            << countdown->GetComponent<Text>()->text;
+        s.tw.RunFor(15.5f);
+        for (const SurveillanceCamera* c : cameras) EXPECT_TRUE(c->Watching()) << c->gameObject().name << " stays blind";
+        EXPECT_FALSE(countdown->activeSelf());
+    }
+}
+
+TEST(ShippedDayThingsTest, ASetTrapKnocksOutTheFirstWhoStepsOnItAndIsPutAway) {
+    ShippedDayScene s(6);
+    if (::testing::Test::HasFatalFailure() || !s.level) return;
+    GameObject* kit = s.Thing("Props/Trap_1");
+    ASSERT_NE(kit, nullptr);
+    GameObject* plate = s.Thing("Props/Trap_1/Trap");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_FALSE(plate->activeSelf()) << "a trap lies unset until the player sets it";
+    ASSERT_TRUE(s.TakeAction(*kit));
+    ASSERT_TRUE(plate->activeSelf());
+    EXPECT_TRUE(plate->CompareTag("Trap"));
+    s.WalkTo({-18.f, 0.f, -28.f}); // the player steps away; a trap is for others
+
+    Character* walker = s.Person("Student_1");
+    ASSERT_NE(walker, nullptr);
+    ASSERT_FALSE(walker->Unconscious());
+    walker->GetComponent<NavMeshAgent>()->Warp(kit->transform().position());
+    Physics::SyncTransforms();
+    s.tw.Step(5);
+    EXPECT_TRUE(walker->Unconscious()) << "the student walked onto the trap and was not caught";
+    EXPECT_FALSE(plate->activeSelf()) << "a trap works once";
+}
+
+TEST(ShippedDayThingsTest, TheRadioPlaysTenSecondsForWatchersToSee) {
+    ShippedDayScene s(6);
+    if (::testing::Test::HasFatalFailure() || !s.level) return;
+    GameObject* radio = s.Thing("Props/Radio_1");
+    GameObject* playing = s.Thing("Props/Radio_1/Playing");
+    ASSERT_TRUE(radio && playing);
+    EXPECT_FALSE(playing->activeSelf());
+    ASSERT_TRUE(s.TakeAction(*radio));
+    EXPECT_TRUE(playing->activeSelf());
+    const auto& seen = VisionTarget::GetAll();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Ref<VisionTarget>& t) { return t.get() && &t->gameObject() == playing; }))
+        << "the playing radio is something watchers can see";
+    s.tw.RunFor(9.5f);
+    EXPECT_TRUE(playing->activeSelf());
+    s.tw.RunFor(1.f);
+    EXPECT_FALSE(playing->activeSelf()) << "the radio stops after 10 s";
+}
+
+TEST(ShippedDayThingsTest, TheRivalsHeartsShowWhileSheStandsBySenpaiAndNotOnceHeHasGone) {
+    for (const int day : {5, 9}) {
+        SCOPED_TRACE("day " + std::to_string(day + 1));
+        ShippedDayScene s(day);
+        if (::testing::Test::HasFatalFailure() || !s.level) return;
+        GameObject* hearts = s.Thing("Target_1/Hearts");
+        Character* senpai = s.Person("Senpai");
+        ASSERT_TRUE(hearts && senpai);
+        const TimeManager* clock = TimeManager::Instance();
+        ASSERT_NE(clock, nullptr);
+        const auto until = [&](int minute) {
+            while (clock->CurrentTime() < minute * 60.f) s.tw.Step(10, 1.f / 30.f);
+        };
+        until(7 * 60 + 10); // their morning meeting, where they stood at 7:00
+        EXPECT_TRUE(hearts->activeSelf()) << "no hearts beside Senpai";
+        until(11 * 60 + 50); // he has left their lunch meeting for the cafeteria; she waits on
+        EXPECT_FALSE(hearts->activeSelf()) << "hearts with Senpai gone";
+    }
+}
+
+TEST(ShippedDayThingsTest, TheBatAndTheHammerArmThePlayerWithTheirOwnModels) {
+    ShippedDayScene s(7);
+    if (::testing::Test::HasFatalFailure() || !s.level) return;
+    const WeaponManager* weapons = s.player->GetComponent<WeaponManager>();
+    ASSERT_NE(weapons, nullptr);
+    EXPECT_EQ(s.level->GetComponentsInChildren<PickUpWeaponEvent>().size(), 2u) << "the bat and the hammer, no knife";
+    for (const char* name : {"BatPickUp", "HammerPickUp"}) {
+        GameObject* pickUp = s.Thing(std::string("Props/") + name);
+        ASSERT_NE(pickUp, nullptr) << name;
+        const int index = pickUp->GetComponent<PickUpWeaponEvent>()->weaponIndex;
+        ASSERT_LT(static_cast<std::size_t>(index), weapons->weaponList.size());
+        ASSERT_TRUE(s.TakeAction(*pickUp)) << name << " offers nothing";
+        EXPECT_TRUE(s.player->IsGotWeapon());
+        EXPECT_EQ(weapons->selectedWeapon.get(), weapons->weaponList[static_cast<std::size_t>(index)].get()) << name;
+        EXPECT_FALSE(pickUp->activeSelf()) << name << " is taken";
+    }
+}
+
+TEST(ShippedDayThingsTest, TheLastDaysGroupsComeOrStayAwayTogetherAndItsLeaversHaveATimeToGo) {
+    ShippedDayScene s(9);
+    if (::testing::Test::HasFatalFailure() || !s.level) return;
+    const RandomCharacters* groups = s.level->GetComponentInChildren<RandomCharacters>();
+    ASSERT_NE(groups, nullptr);
+    s.tw.RunFor(5.f); // the groups are drawn 4 s after the manager's first frame
+    const Targeter* targeter = s.player->GetComponent<Targeter>();
+    for (const auto* group : {&groups->group_0, &groups->group_1, &groups->group_2, &groups->group_3, &groups->group_4}) {
+        ASSERT_FALSE(group->empty());
+        const bool present = (*group)[0]->activeSelf();
+        for (const Ref<GameObject>& member : *group) {
+            ASSERT_NE(member.get(), nullptr);
+            EXPECT_EQ(member->activeSelf(), present) << member->name << " is not with its group";
+            EXPECT_FALSE(member->GetComponent<Character>()->isTarget) << member->name << ": a target that stays away leaves the day unwinnable";
+            if (!present && targeter) {
+                for (const Ref<GameObject>& listed : targeter->targetLst)
+                    EXPECT_NE(listed.get(), member.get()) << member->name << " is away but still a target of the player's";
+            }
+        }
+    }
+    const std::vector<RandomizeScheduleTime*> leavers = s.level->GetComponentsInChildren<RandomizeScheduleTime>(true);
+    EXPECT_GE(leavers.size(), 2u);
+    const std::set<std::string> times = {"9:00", "10:00", "11:00", "13:00", "14:00", "15:00", "16:00"};
+    for (const RandomizeScheduleTime* leaver : leavers)
+        EXPECT_TRUE(times.count(leaver->Time())) << leaver->gameObject().name << " leaves at \"" << leaver->Time() << "\"";
+}
+
 // --- going home ---
 
 /// One day of the level scene played headless, nobody interfering, from 7:00 to 19:00.
@@ -912,6 +1105,7 @@ struct DayReport {
     };
 
     int characters = 0, students = 0, staff = 0;
+    int away = -1; ///< characters who stayed away today (a random group), counted at 7:30
     float worstReach = 0.f;
     std::string worstReachWhat;
     std::vector<std::string> late, missed, freezes;
@@ -923,9 +1117,12 @@ struct DayReport {
     static float Flat(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
 
     /// The watcher sees the target, with a margin (it turns while the body lies), or stands in earshot of
-    /// the blow, which turns it round, with nothing between them.
+    /// the blow, which turns it round, with nothing between them. A camera turns for nothing and hears
+    /// nothing: it sees what its view holds.
     static bool Watches(const EnemyVision& watcher, const Character& target) {
         const GameObject* t = &target.gameObject();
+        if (watcher.GetComponent<SurveillanceCamera>())
+            return watcher.CanSeeObject(t, watcher.vision_range, watcher.vision_angle);
         return watcher.CanSeeObject(t, watcher.vision_range + 3.f, watcher.vision_angle + 40.f) ||
                watcher.CanSeeObject(t, 6.f, 360.f);
     }
@@ -938,7 +1135,11 @@ struct DayReport {
     }
 
     void Look(World& world, GameObject& level, float now) {
-        for (Character* c : level.GetComponentsInChildren<Character>(true)) {
+        if (away < 0 && now >= 7.5f * 3600.f) {
+            away = 0;
+            for (Character* c : PeopleOf(level)) away += !c->gameObject().activeInHierarchy();
+        }
+        for (Character* c : PeopleOf(level)) {
             auto it = episodes.find(c);
             if (!c->gameObject().activeInHierarchy()) {
                 // Gone home: the way home was walked to its end.
@@ -1019,8 +1220,14 @@ TEST_P(ShippedDaysTest, TheDayRunsToItsEndWithEveryoneWhereTheirTimetableSendsTh
     ASSERT_TRUE(clock->transform().IsChildOf(level->transform()))
         << "the clock that runs is the day's own";
 
+    // Nobody interferes: the player waits out of everyone's sight, beyond the yard's far corner, so that
+    // nobody stops to stare at someone out of class in the lessons.
+    GameObject* player = tw.world.FindObjectOfType<PlayerController>() ? &tw.world.FindObjectOfType<PlayerController>()->gameObject() : nullptr;
+    ASSERT_NE(player, nullptr);
+    player->transform().SetPosition({-18.f, 0.f, -28.f});
+
     DayReport report;
-    for (Character* c : level->GetComponentsInChildren<Character>(true)) {
+    for (Character* c : PeopleOf(*level)) {
         ++report.characters;
         (c->GetComponent<RegularStudentBT>() ? report.students : report.staff)++;
     }
@@ -1044,7 +1251,8 @@ TEST_P(ShippedDaysTest, TheDayRunsToItsEndWithEveryoneWhereTheirTimetableSendsTh
 
     // The report, one block per day.
     std::string text = level->name + ": " + std::to_string(report.characters) + " characters (" +
-                       std::to_string(report.students) + " students, " + std::to_string(report.staff) + " staff)\n";
+                       std::to_string(report.students) + " students, " + std::to_string(report.staff) + " staff" +
+                       (report.away > 0 ? ", " + std::to_string(report.away) + " stayed away" : std::string()) + ")\n";
     text += "  markers, peak demand / supply:";
     for (const auto& [list, d] : demand) {
         const auto have = supply.find(list);
