@@ -11,12 +11,14 @@
 //   - at no clock time of a day do more characters hold, or want, a marker of a kind than the school has;
 //   - every timetable time is a clock text the clock announces, in order, and an activity that ends by
 //     itself moves on to the entry after it;
-//   - each day holds its own clock, people and weapons, and all three disposals, under its level object;
+//   - each day holds its own clock, people and weapons, all three disposals, and the managers of its
+//     locks, cameras and groups, under its level object;
 //   - each day played whole, headless and untouched: everyone reaches the place of each activity soon
 //     after it starts, nobody stands still on the way or on a round, every target is left alone long
 //     enough at least once, and 19:00 ends the day; a report per day says how it went.
 
 #include "level/DoorLockerManager.h"
+#include "level/KeysManager.h"
 #include "level/LevelManager.h"
 #include "level/RandomDoors.h"
 #include "core/TimeManager.h"
@@ -766,6 +768,51 @@ TEST_F(ShippedLevelsTest, EachDayHoldsItsClockPeopleWeaponsAndAllThreeDisposals)
         std::size_t targets = 0;
         for (Character* c : level->GetComponentsInChildren<Character>(true)) targets += c->isTarget;
         EXPECT_GE(targets, 1u) << level->name << " has no target";
+    }
+}
+
+TEST_F(ShippedLevelsTest, EachDayManagesItsOwnLocksCamerasAndGroups) {
+    // The managers of a day's doors, cameras and groups live in the day, beside what they manage.
+    for (GameObject* root : school->tw.world.activeScene().GetRootGameObjects()) {
+        if (root->name == "Levels") continue;
+        EXPECT_TRUE(root->GetComponentsInChildren<KeysManager>(true).empty()) << root->name << " holds keys of no day";
+        EXPECT_TRUE(root->GetComponentsInChildren<RandomDoors>(true).empty()) << root->name << " locks doors of no day";
+        EXPECT_TRUE(root->GetComponentsInChildren<SurveillanceCameraManager>(true).empty())
+            << root->name << " counts down for no day's cameras";
+        EXPECT_TRUE(root->GetComponentsInChildren<RandomCharacters>(true).empty()) << root->name << " draws groups of no day";
+    }
+    for (GameObject* level : school->Levels()) {
+        const auto under = [&](const Component* c) { return c && c->transform().IsChildOf(level->transform()); };
+        // A lockable door finds the keys manager of its scene: the day's, one only.
+        const std::size_t locks = level->GetComponentsInChildren<DoorLockerManager>(true).size();
+        EXPECT_EQ(level->GetComponentsInChildren<KeysManager>(true).size(), locks ? 1u : 0u)
+            << level->name << " has " << locks << " lockable doors";
+        if (const RandomDoors* doors = level->GetComponentInChildren<RandomDoors>(true)) {
+            for (const Ref<GameObject>& part : {doors->door_0_Open, doors->door_0_Close, doors->key_0, doors->door_1_Open,
+                                                doors->door_1_Close, doors->key_1}) {
+                EXPECT_TRUE(part && part->transform().IsChildOf(level->transform()))
+                    << level->name << "'s random doors name a door or key outside the day";
+            }
+        }
+        // Cameras need a countdown to come back on: the day's manager, whose label is the day's own.
+        const std::vector<SurveillanceCamera*> cameras = level->GetComponentsInChildren<SurveillanceCamera>(true);
+        const std::vector<SurveillanceCameraManager*> countdowns = level->GetComponentsInChildren<SurveillanceCameraManager>(true);
+        EXPECT_EQ(countdowns.size(), cameras.empty() ? 0u : 1u) << level->name << " has " << cameras.size() << " cameras";
+        for (const SurveillanceCameraManager* m : countdowns)
+            EXPECT_TRUE(under(m->disableTimer.get())) << level->name << "'s countdown shows outside the day";
+        if (!cameras.empty()) {
+            EXPECT_FALSE(level->GetComponentsInChildren<DisableSurveillanceEvent>(true).empty())
+                << level->name << " has cameras and no switch";
+        }
+        // A group that stays away takes nobody whom the day needs.
+        if (const RandomCharacters* groups = level->GetComponentInChildren<RandomCharacters>(true))
+            for (const auto* group : {&groups->group_0, &groups->group_1, &groups->group_2, &groups->group_3, &groups->group_4})
+                for (const Ref<GameObject>& member : *group) {
+                    ASSERT_TRUE(member && member->transform().IsChildOf(level->transform())) << level->name;
+                    const Character* c = member->GetComponent<Character>();
+                    EXPECT_TRUE(c && !c->isTarget) << level->name << ": " << member->name
+                                                  << " may stay away, but a target that does leaves the day unwinnable";
+                }
     }
 }
 
