@@ -212,7 +212,7 @@ bool RayEnters(const ColliderBody& b, const btVector3& from, const btVector3& d,
         if (half > 0 || disc < 0) return false;
         t = -half - std::sqrt(disc);
         if (t > best) return false;
-        n = (o + v * t) / r;
+        n = (o + v * t).normalized(); // not "/ r": the hit point lies on the sphere only to float precision
         break;
     }
     case ColliderBody::Kind::Capsule: {
@@ -249,7 +249,7 @@ bool RayEnters(const ColliderBody& b, const btVector3& from, const btVector3& d,
         if (first > best) return false;
         t = first;
         const btVector3 p = o + v * t;
-        n = (p - onAxis(p)) / r;
+        n = (p - onAxis(p)).normalized();
         break;
     }
     }
