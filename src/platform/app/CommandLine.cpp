@@ -53,6 +53,14 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
             }
             return &args[++i];
         };
+        // The value of a flag that names something (a folder, a file, a bot): it may not be empty.
+        auto text = [&](const char* what, std::string& out) {
+            const std::string* v = value(what);
+            if (v && v->empty()) error = arg + " needs " + what;
+            if (!v || v->empty()) return false;
+            out = *v;
+            return true;
+        };
         if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -65,21 +73,9 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
                 return std::nullopt;
             }
         } else if (arg == "--data-dir") {
-            const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--data-dir needs a folder";
-                return std::nullopt;
-            }
-            options.dataDir = *v;
+            if (!text("a folder", options.dataDir)) return std::nullopt;
         } else if (arg == "--content-dir") {
-            const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--content-dir needs a folder";
-                return std::nullopt;
-            }
-            options.contentDir = *v;
+            if (!text("a folder", options.contentDir)) return std::nullopt;
         } else if (arg == "--scene") {
             const std::string* v = value("a build index");
             if (!v) return std::nullopt;
@@ -98,13 +94,7 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
             }
             options.level = level;
         } else if (arg == "--bot") {
-            const std::string* v = value("a bot name");
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--bot needs a bot name";
-                return std::nullopt;
-            }
-            options.bot = *v;
+            if (!text("a bot name", options.bot)) return std::nullopt;
         } else if (arg == "--frames") {
             const std::string* v = value("a number of frames");
             if (!v) return std::nullopt;
@@ -117,21 +107,9 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
         } else if (arg == "--fixed-step") {
             options.fixedStep = true;
         } else if (arg == "--report") {
-            const std::string* v = value("a file name");
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--report needs a file name";
-                return std::nullopt;
-            }
-            options.report = *v;
+            if (!text("a file name", options.report)) return std::nullopt;
         } else if (arg == "--screenshot") {
-            const std::string* v = value("a file name");
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--screenshot needs a file name";
-                return std::nullopt;
-            }
-            options.screenshot = *v;
+            if (!text("a file name", options.screenshot)) return std::nullopt;
         } else if (arg == "--at") {
             const std::string* v = value("a number of seconds");
             if (!v) return std::nullopt;
