@@ -20,12 +20,16 @@
   far from the menu's own things, drawn into the "ShopPreview" texture), the four pages of items with
   their preview and equip buttons, page tabs, reset and close.
 
-Run it again after changing a table; the templates are what the game loads.
+Run it again after changing a table; the templates are what the game loads. An argument names another
+content folder to write into.
 """
 import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
+# The content folder written to: the first argument, else the repository's own.
+CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+ROOT = os.path.join(CONTENT, "templates")
 
 # --- parameter tables ---
 
@@ -465,7 +469,7 @@ def store_links():
 def write(name, obj):
     path = os.path.join(ROOT, name + ".json")
     with open(path, "w") as f:
-        json.dump(obj, f, separators=(",", ":"))
+        json.dump(obj, f, indent=1)
         f.write("\n")
     print("wrote", os.path.normpath(path))
 

@@ -9,12 +9,16 @@
   content/templates/SettingsPanel.json   volumes, quality, mute, save
   content/templates/SchoolClock.json     the day-and-time and part-of-day labels and the skip button
 
-Run it again after changing the layout; the files are what the game loads.
+Run it again after changing the layout; the files are what the game loads. An argument names another
+content folder to write into.
 """
 import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+# The content folder written to: the first argument, else the repository's own.
+CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+ROOT = CONTENT
 
 LEVELS = 10
 TITLE = "Hallpass"

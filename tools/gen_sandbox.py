@@ -3,10 +3,12 @@
 
 Two classrooms and a corridor with door gaps, a yard, desks and lockers, five students walking
 between points, the player, the follow camera, the minimap camera and a few widgets. Run it again
-after changing the layout; the scene file is what the game loads.
+after changing the layout; the scene file is what the game loads. An argument names another content
+folder to write into.
 """
 import json
 import os
+import sys
 
 from scene_blocks import Blocks, rect
 
@@ -150,8 +152,9 @@ objects.append({"name": "Canvas", "components": [
         {"type": "VirtualJoystick"}]},
 ]})
 
-here = os.path.dirname(os.path.abspath(__file__))
-out = os.path.join(here, "..", "content", "scenes", "sandbox.json")
+# The content folder written to: the first argument, else the repository's own.
+CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+out = os.path.join(CONTENT, "scenes", "sandbox.json")
 with open(out, "w") as f:
     json.dump({"objects": objects}, f, indent=1, ensure_ascii=False)
     f.write("\n")

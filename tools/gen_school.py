@@ -10,10 +10,12 @@ each with its own students (targets among them), teachers and the maid; the leve
 the one being played. The player's seat in each classroom offers to skip the lesson; the game-over view
 frames the crime and its witness.
 
-Run it again after changing the layout; the scene file is what the game loads.
+Run it again after changing the layout; the scene file is what the game loads. An argument names another
+content folder to write into.
 """
 import json
 import os
+import sys
 from collections import namedtuple
 
 from scene_blocks import (
@@ -1181,15 +1183,16 @@ objects = [
     levels,
 ]
 
-here = os.path.dirname(os.path.abspath(__file__))
-out = os.path.join(here, "..", "content", "scenes", "level.json")
+# The content folder written to: the first argument, else the repository's own.
+CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+out = os.path.join(CONTENT, "scenes", "level.json")
 with open(out, "w") as f:
     json.dump({"objects": objects}, f, indent=1, ensure_ascii=False)
     f.write("\n")
 print("wrote", os.path.normpath(out))
 
 # The progression table in content/README.md, between its two marker lines.
-readme = os.path.join(here, "..", "content", "README.md")
+readme = os.path.join(CONTENT, "README.md")
 with open(readme) as f:
     text = f.read()
 begin, end = "<!-- days:begin -->\n", "<!-- days:end -->"

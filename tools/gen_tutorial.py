@@ -12,10 +12,12 @@ getting rid of a body.
 Each room's victim stands still facing its room's far wall, so the player comes up from behind. The
 keys lie inactive in the room whose step reveals them; the tutorial's manager switches them on.
 
-Run it again after changing the layout; the scene file is what the game loads.
+Run it again after changing the layout; the scene file is what the game loads. An argument names another
+content folder to write into.
 """
 import json
 import os
+import sys
 
 from scene_blocks import (
     Blocks, FULL, action_button_holder, action_buttons, cutting_tool, joystick, panel_stack, rect,
@@ -176,8 +178,9 @@ objects = [
     hud,
 ]
 
-here = os.path.dirname(os.path.abspath(__file__))
-out = os.path.join(here, "..", "content", "scenes", "tutorial.json")
+# The content folder written to: the first argument, else the repository's own.
+CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+out = os.path.join(CONTENT, "scenes", "tutorial.json")
 with open(out, "w") as f:
     json.dump({"objects": objects}, f, indent=1, ensure_ascii=False)
     f.write("\n")
