@@ -31,7 +31,7 @@ HP_REGISTER(CharacterPreview) {
 void CharacterPreview::Start() { StartCoroutine(StartUp()); }
 
 Task CharacterPreview::StartUp() {
-    // 1.
+    // 1. the preview dresses itself a second after it starts
     co_await Wait::Seconds(1.f);
     // 2. A parked costume has not woken yet: its rig is built here, so that its avatar, body and anchors
     // exist before it is first worn.
@@ -48,19 +48,19 @@ Task CharacterPreview::StartUp() {
         if (avatar.empty() && rig) avatar = rig->avatar; // the rig names its animator's avatar when it wakes
         avatars.push_back(std::move(avatar));
     }
-    // 3.
+    // 3. the model's animator, for the avatar swaps
     anim = GetComponent<Animator>();
-    // 4.
+    // 4. each costume's body mesh, for the eye colour
     modelsList.clear();
     for (const Ref<GameObject>& costume : playersCostumes)
         modelsList.emplace_back(costume ? costume->GetComponentInChildren<SkinnedMeshRenderer>(true) : nullptr);
-    // 5.
+    // 5. one assembler per kind of item
     CostumeAssembler.emplace(playersCostumes, &gameObject(), hatsHolderPos, hatsHolder.get(), avatars, anim.get(),
                              costumesHolder.get());
     EyesColorAssembler.emplace(modelsList, eyesMat);
     HairColorAssembler.emplace(hairMat, modelsList);
     HatsAssembler.emplace(hats, hatsHolderPos, hatsHolder.get());
-    // 6.
+    // 6. dress the model in the saved look
     AssembleCharacter();
 }
 

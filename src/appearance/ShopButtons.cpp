@@ -61,12 +61,12 @@ const ShopItemKind kHat{"Hat ", &GameData::hatUnlocked, &GameData::currentHatInd
 // --- preview buttons ---
 
 void ShopPreviewButton::Start() {
-    // 1.
+    // 1. the item this button stands for, from the number in its name
     index = IndexFromName(&gameObject(), TypeName());
-    // 2.
+    // 2. the preview model it dresses
     characterAssembler = world().FindObjectOfType<CharacterPreview>();
     if (!characterAssembler) Log::Warning(std::string(TypeName()) + ": there is no CharacterPreview in the scene");
-    // 3.
+    // 3. its caption names the item
     text = GetComponentInChildren<Text>(true);
     if (Text* caption = text.get()) caption->text = kind().captionPrefix + std::to_string(index);
 }
@@ -106,7 +106,7 @@ void ShopEquipButton::DelayedCheck() {
         GameData::Set(*kind().unlocked, index);
         Save();
     }
-    // 2.
+    // 2. the equip button reads whether the item is worn
     CheckIfEquiped();
 }
 
@@ -124,7 +124,7 @@ void ShopEquipButton::CheckIfEquiped() {
 void ShopEquipButton::OnUnlockItem() {
     if (index < 0) return; // a button whose parent is not named by an index equips nothing
     const ShopItemKind& k = kind();
-    // 1.
+    // 1. an equipped item is unlocked too, and saved
     GameData::Set(*k.unlocked, index);
     Save();
     // 2. The model first: the costume assembly still sees the equipped index of before.

@@ -44,9 +44,9 @@ void BodyDismemberment::SpawnBodyBag() {
         if (EventManager::BodyBagInstantiated.HasListeners())
             EventManager::BodyBagInstantiated.Raise(BodyBagPool::BodyBag());
     }
-    // 2.
+    // 2. the body counts as cut up
     EventManager::BodyDismemberedWithTools.Raise(body.get());
-    // 3.
+    // 3. and leaves the level
     if (body) body->SetActive(false);
 }
 
@@ -56,9 +56,9 @@ void BodyDismemberment::SpawnAcidBarrel() {
     AcidBarrelPool::Take(ScatterPoint());
     if (EventManager::BodyBagInstantiated.HasListeners())
         EventManager::BodyBagInstantiated.Raise(AcidBarrelPool::AcidBarrel());
-    // 2.
+    // 2. the body counts as dissolved
     EventManager::BodyDismemberedWithAcid.Raise(body.get());
-    // 3.
+    // 3. and leaves the level
     if (body) body->SetActive(false);
 }
 

@@ -35,7 +35,7 @@ float MarksOf(const GameData::Flags& flags) {
 } // namespace
 
 void GameCompletionCalculator::Calculate() {
-    // 1.
+    // 1. count the levels won with each disposal site
     dumpsterComplete += MarksOf(GameData::dumpster);
     sewersComplete += MarksOf(GameData::sewers);
     groundComplete += MarksOf(GameData::ground);
@@ -45,7 +45,7 @@ void GameCompletionCalculator::Calculate() {
     // 3. Halves round to the even neighbour (the default rounding mode).
     if (Text* t = gameCompletedText.get())
         t->text = "Compete game " + std::to_string(static_cast<int>(std::nearbyint(percent_))) + "%";
-    // 4.
+    // 4. a complete game takes the lock off the ending
     if (percent_ >= 100.f) {
         gameComplete = true;
         if (GameObject* lock = lockerImage.get()) lock->SetActive(false);

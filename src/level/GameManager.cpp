@@ -149,14 +149,14 @@ void GameManager::Victory() {
         ++GameData::currentLevel;
         panel = "VictoryPanel";
     }
-    // 6.
+    // 6. the victory panel over everything else
     if (PanelManager* panels = PanelManager::Instance())
         panels->ShowPanel(panel, PanelShowBehaviour::HIDE_PREVIOUS);
     else
         Log::Warning("GameManager: there is no PanelManager to show \"" + panel + "\"");
     // 7. Unlocks the next level; after the last one this marks level 9 again.
     GameData::Set(GameData::level, GameData::currentLevel);
-    // 8.
+    // 8. progress goes to the save file
     GameData::SaveData();
     // 9. The level stands still behind the panel until a scene load sets the scale back.
     Time::SetTimeScale(0.f);

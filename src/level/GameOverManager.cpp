@@ -46,9 +46,9 @@ bool BeginGameOver(Ref<GameObject>& pivot, bool& isActivated, GameObject* placeA
     } else {
         Log::Warning(std::string(owner) + ": no gameOverCameraPivot is set");
     }
-    // 4.
+    // 4. the clock stops
     if (TimeManager* clock = TimeManager::Instance()) clock->Stop(true);
-    // 5.
+    // 5. the player's controls go
     EventManager::EnablePlayerControllers.Raise(false);
     return true;
 }

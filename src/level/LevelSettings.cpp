@@ -28,7 +28,7 @@ void LevelSettings::SetLevelToLoad() {
 }
 
 void LevelSettings::Start() {
-    // 1.
+    // 1. a click picks this level
     click_.Listen(*this, [this] { SetLevelToLoad(); });
     // 2. locked levels are not shown
     if (!GameData::IsSet(GameData::level, level)) gameObject().SetActive(false);

@@ -101,11 +101,11 @@ void SceneLoader::OnLoadCompleted(AsyncOperation& operation) {
         backToMenu_ = StartCoroutine(ShowLoadError(operation.buildIndex(), operation.error()));
         return;
     }
-    // 1.
+    // 1. the load is done
     Log::Info("Scene Reloaded!");
     // 2. undoes the freeze of victory and of the ending's confirmation
     Time::SetTimeScale(1.f);
-    // 3.
+    // 3. the bar goes
     if (Slider* bar = progressBar.get()) bar->gameObject().SetActive(false);
     // 4. The fades run on real time: the new scene may pause the game at once (the skip prompt), and the
     //    picture must not stay over it.

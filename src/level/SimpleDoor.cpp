@@ -128,10 +128,10 @@ Task SimpleDoor::HandleDoor() {
     }
     stopDoor = true;
     co_await Wait::EndOfFrame();
-    // 2.
+    // 2. a movement still running has seen the stop and ended; this one takes over
     stopDoor = false;
     const float speed = opening ? openSpeed : closeSpeed;
-    // 3.
+    // 3. turn both leaves a step a frame until they stand at the target angle
     while (!stopDoor) {
         const float step = speed * Time::deltaTime();
         currentAngleLeftDoor.y = math::MoveTowardsAngle(currentAngleLeftDoor.y, -targetDoorAngle, step);
@@ -147,7 +147,7 @@ Task SimpleDoor::HandleDoor() {
         ApplyAngles();
         co_await Wait::NextFrame();
     }
-    // 4.
+    // 4. unless a newer movement took over, the door settles and tells its listeners
     if (stopDoor) co_return;
     movement_ = {};
     state = opening ? DoorState::Opened : DoorState::Closed;
@@ -178,19 +178,19 @@ bool SimpleDoor::IsTagToOpen(const Collider& collider) const {
 void SimpleDoor::OnTriggerStay(Collider& other) {
     // 1. Characters other than the player open every door they stand in, whatever their facing.
     if (!other.CompareTag("Player")) Open();
-    // 2.
+    // 2. only the tags that open it, and only a door that is shut or shutting
     if (!IsTagToOpen(other) || !autoOpen) return;
     if (state != DoorState::Closed && state != DoorState::Closing) return;
-    // 3.
+    // 3. the leaves swing away from the side the mover comes from
     const Vector3 local = transform().InverseTransformPoint(other.transform().position());
     _invertOpenSide = !(local.z > 0.f);
-    // 4.
+    // 4. how far the mover faces away from walking through
     const Vector3 doorForward = local.z > 0.f ? -transform().forward() : transform().forward();
     const Vector3 moverForward = other.transform().forward();
     angle = (math::SqrMagnitude(doorForward) > 0.f && math::SqrMagnitude(moverForward) > 0.f)
                 ? math::Angle(doorForward, moverForward)
                 : 0.f;
-    // 5.
+    // 5. facing the door: it opens and holds on to this mover
     if (angle < minAngleToOpen) {
         if (!colliderInTrigger) colliderInTrigger = &other;
         Open();
@@ -204,12 +204,12 @@ void SimpleDoor::OnTriggerStay(Collider& other) {
 }
 
 void SimpleDoor::OnTriggerExit(Collider& other) {
-    // 1.
+    // 1. a door that does not close by itself stays as it is
     if (!autoClose) return;
-    // 2.
+    // 2. only the mover that opened it closes it by leaving
     if (!IsTagToOpen(other)) return;
     if (colliderInTrigger && colliderInTrigger.get() != &other) return;
-    // 3.
+    // 3. let go of the mover and close after the delay
     colliderInTrigger = {};
     if (closeOnlyWhenOpened && state != DoorState::Opened) return;
     CloseWithDelay();

@@ -112,7 +112,7 @@ void PassClassesEvent::SkipTime() {
 // --- FadeScreenSkipTime ---
 
 void FadeScreenSkipTime::OnEnable() {
-    // 1.
+    // 1. the panel's own picture, shown transparent
     bg = GetComponentInChildren<Image>();
     Image* picture = bg.get();
     if (!picture) {

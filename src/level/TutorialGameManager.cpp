@@ -84,9 +84,9 @@ void TutorialGameManager::DelayAcidBarrelDisposed() {
 }
 
 void TutorialGameManager::DelayDisposeBody() {
-    // 1.
+    // 1. the clock stops
     if (TimeManager* clock = TimeManager::Instance()) clock->Stop(true);
-    // 2.
+    // 2. the victory music instead of the level's
     if (AudioManager* audio = AudioManager::Instance()) {
         audio->Stop("MainMusic");
         audio->Play("VictoryMusic");

@@ -82,7 +82,7 @@ void BehaviourTreeAgent::StartEqualizeFacingDir(Transform* marker) {
 }
 
 Task BehaviourTreeAgent::EqualizeFacingDir(Ref<Transform> marker) {
-    // 1.
+    // 1. record both facings; the flag lets another call stop this one
     Vector3 characterDir = transform().forward();
     const Vector3 markerDir = marker->forward();
     equalize = true;

@@ -52,15 +52,15 @@ void Character::Start() {
 // --- death and disposal ---
 
 void Character::Die(const char* tag, int deathType) {
-    // 1.
+    // 1. dead from here on
     isAlive = false;
-    // 2.
+    // 2. the body no longer blocks rays or triggers, and takes its new tag
     if (auto* capsule = GetComponent<CapsuleCollider>())
         capsule->SetEnabled(false);
     else
         Log::Warning("Character: " + gameObject().name + " has no CapsuleCollider to switch off at death");
     gameObject().tag = tag;
-    // 3.
+    // 3. the death animation of its kind
     if (animationManager) {
         animationManager->SetAnimInt("ActionState", 0);
         animationManager->SetAnimInt("DeathType", deathType);

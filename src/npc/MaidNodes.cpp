@@ -80,7 +80,7 @@ MaidDoCleaning::MaidDoCleaning(MaidBT* maidBT_, Transform* cleaningPos_, Animati
       cleaningPos(cleaningPos_) {}
 
 NodeState MaidDoCleaning::Evaluate() {
-    // 1.
+    // 1. not cleaning time: nothing to do here
     if (!maidBT || maidBT->CurrentSchedule() != MaidScheduleOptions::CLEANING) {
         WaitCounter = 0.25f;
         return NodeState::SUCCESS;
@@ -99,7 +99,7 @@ NodeState MaidDoCleaning::Evaluate() {
             taken->transform().SetLocalEulerAngles(kBroomLocalEuler);
         }
     }
-    // 3.
+    // 3. sweep, facing the spot, until the counter runs out
     if (WaitCounter > 0.f) {
         if (animationManager && animationManager->GetAnimInt("ActionState") == 0) {
             animationManager->SetAnimInt("ActionState", 1);
@@ -110,7 +110,7 @@ NodeState MaidDoCleaning::Evaluate() {
         maidBT->timer = WaitCounter;
         return NodeState::RUNNING;
     }
-    // 4.
+    // 4. done: the animation ends and the counter is set for the next spot
     if (animationManager) animationManager->SetAnimInt("ActionState", 0);
     WaitCounter = 0.25f;
     return NodeState::SUCCESS;
@@ -122,9 +122,9 @@ MaidDoJob::MaidDoJob(MaidBT* maidBT_, Transform* cleaningPos_, AnimationManager*
       animName(std::move(animName_)), agent(agent_) {}
 
 NodeState MaidDoJob::Evaluate() {
-    // 1.
+    // 1. not job time: nothing to do here
     if (!maidBT || maidBT->CurrentSchedule() != MaidScheduleOptions::JOB) return NodeState::SUCCESS;
-    // 2.
+    // 2. play the job's animation until the counter runs out
     if (WaitCounter > 0.f) {
         if (animationManager && animationManager->GetAnimInt("ActionState") == 0) {
             animationManager->SetAnimInt("ActionState", 1);
@@ -135,7 +135,7 @@ NodeState MaidDoJob::Evaluate() {
         maidBT->timer = WaitCounter;
         return NodeState::RUNNING;
     }
-    // 3.
+    // 3. done: the animation ends and the counter is set for the next spot
     if (animationManager) animationManager->SetAnimInt("ActionState", 0);
     WaitCounter = 1.f;
     return NodeState::SUCCESS;

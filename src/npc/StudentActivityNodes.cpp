@@ -51,7 +51,7 @@ NodeState StackAllocationNode::Evaluate() {
     if (!s) return NodeState::RUNNING;
     // 1. A place of this kind is kept for the day.
     if ((s->*get)()) return NodeState::SUCCESS;
-    // 2.
+    // 2. take the next marker of the chosen stack
     S* locations = Locations("StackAllocationNode");
     MarkerStack* stack = locations ? choose(*locations, *s) : nullptr;
     if (!stack || (onlyWhenStocked && stack->empty())) return NodeState::RUNNING;
@@ -165,11 +165,11 @@ GoToPlaceNode::GoToPlaceNode(RegularStudentBT* s, NavMeshAgent* a, PlaceGet g)
 NodeState GoToPlaceNode::Evaluate() {
     Transform* place = student ? (student.get()->*get)() : nullptr;
     if (!place || !agent) return NodeState::RUNNING;
-    // 1.
+    // 1. how far the place is
     const float distance = DistanceTo(*place, *agent);
     // 2. Set again on every evaluation; the agent keeps its path when the place has not moved.
     agent->SetDestination(place->position());
-    // 3.
+    // 3. there once within reach
     return distance <= reach ? NodeState::SUCCESS : NodeState::RUNNING;
 }
 
@@ -203,7 +203,7 @@ DoActivityNode::DoActivityNode(RegularStudentBT* s, AnimationManager* anim, Opt 
 NodeState DoActivityNode::Evaluate() {
     RegularStudentBT* s = student.get();
     AnimationManager* anim = animationManager.get();
-    // 1.
+    // 1. another activity's time: this one is done
     if (!s || s->CurrentSchedule() != currentSchedule) return NodeState::SUCCESS;
     // 2. The activity's animation starts once; the cancel (or a reaction) sets "ActionState" back to 0.
     if (anim && anim->GetAnimInt("ActionState") == 0) {
@@ -219,7 +219,7 @@ NodeState DoActivityNode::Evaluate() {
     }
     // 3. Every evaluation starts another facing adjustment.
     Face(*s, (s->*get)());
-    // 4.
+    // 4. the activity goes on until its time is over
     return NodeState::RUNNING;
 }
 
@@ -275,9 +275,9 @@ CountdownDoNode::CountdownDoNode(RegularStudentBT* s, AnimationManager* anim, Pl
 NodeState CountdownDoNode::Evaluate() {
     RegularStudentBT* s = student.get();
     if (!s) return NodeState::RUNNING;
-    // 1.
+    // 1. face the place
     Face(*s, (s->*get)());
-    // 2.
+    // 2. paint until the counter runs out
     if (WaitCounter > 0.f) {
         if (animationManager && animationManager->GetAnimInt("ActionState") == 0) {
             animationManager->PlayAnim("ArtClub");
@@ -414,7 +414,7 @@ NodeState RegularStudentGoToToiletSinkNode::Evaluate() {
 RegularStudentGoHome::RegularStudentGoHome(RegularStudentBT* s, NavMeshAgent* a) : student(s), agent(a) {}
 
 NodeState RegularStudentGoHome::Evaluate() {
-    // 1.
+    // 1. the way home is taken once
     if (!homeFetched) {
         homeFetched = true;
         S* locations = Locations("RegularStudentGoHome");
@@ -425,12 +425,12 @@ NodeState RegularStudentGoHome::Evaluate() {
             Log::Warning("RegularStudentGoHome: the level has no home marker");
     }
     if (!home || !agent || !student) return NodeState::RUNNING;
-    // 2.
+    // 2. walk to it
     const float distance = DistanceTo(home->transform(), *agent);
     agent->SetDestination(home->transform().position());
     // 3. The student leaves the level: its components stop and let go of the clock.
     if (distance <= 2.f) student->gameObject().SetActive(false);
-    // 4.
+    // 4. still on the way
     return NodeState::RUNNING;
 }
 

@@ -104,7 +104,7 @@ void RegularStudentBT::CheckSchedule(const std::string& currentTime) {
             currentScheduleIndex = i;
             if (cancelNode) cancelNode->Cancel();
         }
-        // 2.
+        // 2. the entry whose time it is becomes the current activity
         _currentSchedule = schedule[i].schedule;
     }
 }

@@ -126,7 +126,7 @@ void TeacherBT::CheckSchedule(const std::string& currentTime) {
             equalize = false;
             if (cancelNode) cancelNode->Cancel();
         }
-        // 2.
+        // 2. the entry whose time it is becomes the current activity
         _currentSchedule = entry.schedule;
     }
 }

@@ -190,7 +190,7 @@ TeacherDoPatrolRoute::TeacherDoPatrolRoute(TeacherBT* teacherBT_, NavMeshAgent* 
     : teacherBT(teacherBT_), agent(agent_), currentSchedule(currentSchedule_) {}
 
 NodeState TeacherDoPatrolRoute::Evaluate() {
-    // 1.
+    // 1. another activity's time: this patrol is done
     if (!teacherBT || teacherBT->CurrentSchedule() != currentSchedule) return NodeState::SUCCESS;
     const std::vector<Ref<Transform>>& route = teacherBT->PatrolRouteLocation();
     if (route.empty() || !agent) return NodeState::RUNNING;

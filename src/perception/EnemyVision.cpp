@@ -75,7 +75,7 @@ void EnemyVision::OnDisable() {
 void EnemyVision::Start() {
     // A watcher made before the player finds it here instead.
     FindPartners();
-    // 1.
+    // 1. the cone drawn on the floor, at the eye
     if (vision_template) {
         GameObject* cone = vision_template.Instantiate(GetEye(), math::Identity, &transform());
         vision = cone ? cone->GetComponent<VisionCone>() : nullptr;
@@ -89,7 +89,7 @@ void EnemyVision::Start() {
             vision->vision_near_range = vision_near_range;
         }
     }
-    // 2.
+    // 2. the sight ticks begin
     StartCoroutine(ProcessVision());
 }
 
@@ -136,18 +136,18 @@ bool EnemyVision::CanSeeVisionTarget(const VisionTarget* target) const {
 bool EnemyVision::CanSeeObject(const GameObject* obj, float see_range, float see_angle) const {
     // 4. (first, it is the cheapest) An object switched off, or under a switched-off parent, is not there.
     if (!obj || !obj->activeInHierarchy()) return false;
-    // 1.
+    // 1. where the target stands from the eye, flat and in height
     const Vector3 e = GetEye();
     const Vector3 p = obj->transform().position();
     const Vector3 f = transform().forward();
     const Vector3 d(p.x - e.x, 0.f, p.z - e.z);
     const float h = glm::length(d);
     const float dy = p.y - e.y;
-    // 2. and 3.
+    // 2. and 3. inside half the cone angle, the range and the height band
     const float alpha = AngleBetween(f, d);
     const bool inView =
         alpha < see_angle / 2.f && h < see_range && dy < vision_height_above && dy > -vision_height_below;
-    // 4.
+    // 4. out of view and out of touch: not seen
     if (!inView && !(glm::distance(p, e) < touch_range)) return false;
     // 5. The ray is flat at eye height; the height band is the only vertical test.
     const Vector3 direction = h > 1e-5f ? d / h : Vector3(0.f);
@@ -187,7 +187,7 @@ bool EnemyVision::IsCrimeState(PlayerState state) {
 }
 
 void EnemyVision::EvaluateSight(VisionTarget* target_seen) {
-    // 1.
+    // 1. nothing seen this tick
     if (!target_seen) {
         onDontSee.Raise();
         return;
@@ -208,21 +208,21 @@ void EnemyVision::EvaluateSight(VisionTarget* target_seen) {
         EventManager::DiscoveredCrimeObject.Raise(&seen);
         return;
     }
-    // 3.
+    // 3. a crime further off: stare
     if (seen.CompareTag("Player") && crime) {
         suspiciousObject.Raise(&seen);
         if (character) character->SeeSuspicious(true);
         onSeeCrime.Raise();
         return;
     }
-    // 4.
+    // 4. a body further off: stare
     if (body) {
         suspiciousObject.Raise(&seen);
         if (character) character->SeeSuspicious(true);
         onSeeBody.Raise();
         return;
     }
-    // 5.
+    // 5. a bag carried, or the player where it should not be: suspicious
     const PlayerAreaChecker* area = playerAreaChecker.get();
     const bool classStarted = character && character->ClassStarted();
     if (state == PlayerState::CARRYBODYBAG || (area && area->RestrictedArea()) ||

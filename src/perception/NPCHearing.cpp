@@ -35,7 +35,7 @@ Task NPCHearing::LookAtTarget() {
         // While the game is paused nothing is spent and nothing turns: a new turn every paused frame would
         // only pile up turns that cannot move.
         if (Time::deltaTime() > 0.f) {
-            // 1.
+            // 1. the turning lasts while the counter runs down
             WaitCounter -= 5.f * Time::deltaTime();
             // 2. Face the player in the horizontal plane (a player right on top of it gives no direction:
             // the character keeps its facing rather than snap to the world's forward).
@@ -43,10 +43,10 @@ Task NPCHearing::LookAtTarget() {
             toPlayer.y = 0.f;
             targetRotation =
                 math::SqrMagnitude(toPlayer) > 1e-10f ? math::LookRotation(toPlayer) : transform().rotation();
-            // 3.
+            // 3. turn towards it a little
             StartCoroutine(SmoothRotate());
         }
-        // 4.
+        // 4. again next frame
         co_await Wait::NextFrame();
     }
 }

@@ -56,7 +56,7 @@ void PlayerVisionTarget::CheckVisionStatus() {
         if (boxCollider) boxCollider->SetEnabled(false);
         return;
     }
-    // 2.
+    // 2. otherwise the player is there to be seen
     Join();
     if (boxCollider) boxCollider->SetEnabled(true);
 }

@@ -88,7 +88,7 @@ ReactOnDecoy::ReactOnDecoy(BehaviourTreeAgent* bt, NavMeshAgent* nav, Character*
 NodeState ReactOnDecoy::Evaluate() {
     Character* c = character.get();
     if (!c) return NodeState::SUCCESS;
-    // 1.
+    // 1. a decoy in sight: stop, stare and say so
     if (c->SeeDecoy() && c->IsAlive()) {
         if (animationManager) animationManager->SetAnimInt("ActionState", 0); // ends any activity animation
         EventManager::PlayerActSuspicious.Raise(true);
@@ -97,7 +97,7 @@ NodeState ReactOnDecoy::Evaluate() {
         Halt(agent.get());
         return NodeState::RUNNING;
     }
-    // 2.
+    // 2. out of sight: the stare ends and the walk goes on
     EventManager::PlayerActSuspicious.Raise(false);
     c->LookAtTarget(false);
     Release(agent.get(), *c);
@@ -114,14 +114,14 @@ ReactOnCrime::ReactOnCrime(BehaviourTreeAgent* bt, NavMeshAgent* nav, Character*
 NodeState ReactOnCrime::Evaluate() {
     Character* c = character.get();
     if (!c) return NodeState::SUCCESS;
-    // 1.
+    // 1. something suspicious in sight: stop and stare
     if (c->SeeSuspicious()) {
         c->LookAtTarget(true);
         if (behaviourTreeAgent) behaviourTreeAgent->StartLookAtTarget();
         Halt(agent.get());
         return NodeState::RUNNING;
     }
-    // 2.
+    // 2. out of sight: the stare ends and the walk goes on
     c->LookAtTarget(false);
     Release(agent.get(), *c);
     return NodeState::SUCCESS;
@@ -134,9 +134,9 @@ DoDieNode::DoDieNode(NavMeshAgent* nav, Gender g) : agent(nav), gender(g) {
 }
 
 NodeState DoDieNode::Evaluate() {
-    // 1.
+    // 1. a death plays once
     if (playOnce) return NodeState::RUNNING;
-    // 2.
+    // 2. the death sound of the character's gender
     if (gender == Gender::FEMALE)
         PlayDeathSound("FemaleDeathSound");
     else if (gender == Gender::MALE)

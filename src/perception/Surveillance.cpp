@@ -51,7 +51,7 @@ void SurveillanceCameraManager::DisableSurveillance() {
 }
 
 Task SurveillanceCameraManager::Countdown() {
-    // 1.
+    // 1. the countdown label shows
     float remaining = kDisabledSeconds;
     if (Text* label = disableTimer.get()) label->gameObject().SetActive(true);
     // 2. Every frame, until the time is below 0: 15 s and one frame, the last shown value 0.

@@ -47,14 +47,14 @@ void SetUpRenderer(MeshRenderer& r, std::shared_ptr<Material> material, int sort
 // --- creation and first frame ---
 
 void VisionCone::Awake() {
-    // 1.
+    // 1. the near level's mesh, drawn with the cone material
     mesh = gameObject().AddComponent<MeshFilter>();
     mesh->mesh = std::make_shared<Mesh>("VisionCone");
     mesh->mesh->MarkDynamic();
     render = gameObject().AddComponent<MeshRenderer>();
     SetUpRenderer(*render, cone_material, sort_order);
     if (!cone_material) Log::Warning("VisionCone: " + gameObject().name + " has no cone_material");
-    // 2.
+    // 2. a two-level cone has a far level on a child of its own
     if (!show_two_levels) return;
     GameObject& farCone = gameObject().scene().CreateGameObject("FarCone", &transform());
     farCone.layer = gameObject().layer;
@@ -68,10 +68,10 @@ void VisionCone::Awake() {
 }
 
 void VisionCone::Start() {
-    // 1.
+    // 1. the meshes' first shape
     if (mesh) InitMesh(*mesh, false);
     if (show_two_levels && mesh_far) InitMesh(*mesh_far, true);
-    // 2.
+    // 2. then refreshed at the cone's own rate
     if (refresh_rate <= 0.f) {
         Log::Error("VisionCone: " + gameObject().name +
                    " has no refresh_rate above 0; its fan never follows walls");
@@ -87,7 +87,7 @@ void VisionCone::BuildFan() {
     directions_.clear();
     // 1. Halves go to the even neighbour (22.5 gives 22), as the default rounding does.
     const float halfAngle = std::nearbyint(vision_angle * 0.5f);
-    // 2.
+    // 2. the angle between two rays
     float step = vision_angle / static_cast<float>(precision);
     step = std::min(step, halfAngle);
     step = std::max(step, 0.01f);
@@ -151,7 +151,7 @@ void VisionCone::InitMesh(MeshFilter& holder, bool farLevel) {
         vertices_.push_back(OnFloor(u * vision_range));
         if (farLevel) vertices_.push_back(OnFloor(u * vision_range));
     }
-    // 3.
+    // 3. the mesh takes the fan
     m->SetVertices(vertices_);
     BuildLayout(*m, farLevel);
     m->RecalculateBounds();
@@ -163,7 +163,7 @@ void VisionCone::InitMesh(MeshFilter& holder, bool farLevel) {
 // --- refreshing ---
 
 void VisionCone::ProcessVision() {
-    // 1.
+    // 1. a cone whose watcher is gone goes too
     if (!target) {
         CancelInvoke();
         world().Destroy(gameObject());
@@ -172,9 +172,9 @@ void VisionCone::ProcessVision() {
     // A cone switched off with its dead watcher draws nothing; its rays would be cast for nobody. Nor
     // are they in a run nobody watches (headless): the fan's outline shows nowhere.
     if (!gameObject().activeInHierarchy() || !RenderSystem::Of(world()).drawsFrames()) return;
-    // 2.
+    // 2. the near level stops at the walls
     if (mesh) UpdateMainLevel(*mesh, show_two_levels ? vision_near_range : vision_range);
-    // 3.
+    // 3. the far level from the near range out
     if (show_two_levels && mesh_far)
         UpdateFarLevel(*mesh_far, vision_near_range, vision_range - vision_near_range);
 }

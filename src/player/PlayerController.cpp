@@ -102,9 +102,9 @@ void PlayerController::Start() {
     targeter = GetComponent<Targeter>();
     movementController = GetComponent<ThirdPersonController>();
     _anim = GetComponent<Animator>();
-    // 2.
+    // 2. the player starts idle
     SwitchState(std::make_unique<PlayerIdleState>(*this));
-    // 3.
+    // 3. what goes while the player is held
     DisablePlayersController = GetComponent<hp::DisablePlayersController>();
     // 4. carried things follow the bones of the costume being worn
     const int costume = GameData::currentCostumeIndex;

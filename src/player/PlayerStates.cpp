@@ -240,12 +240,12 @@ void PlayerCarryBodyBagState::Exit() {
     // 1. a bag the dumpster took is switched off already and stays unarmed
     if (bag && bag->activeInHierarchy())
         if (auto* pickUp = bag->GetComponent<PickUpBodyBag>()) pickUp->EnableLogic(true);
-    // 2.
+    // 2. full speed, and the carry pose ends
     playerController.SetPlayerSpeed(1.f);
     if (Animator* anim = playerController.Anim()) anim->SetBool("CarryBodyBag", false);
-    // 3. and 4.
+    // 3. and 4. the bag lets go and lies at the player's feet
     if (bag) DropAtPlayersFeet(*bag, playerController.transform());
-    // 5.
+    // 5. the dumpster is no longer offered
     EventManager::ActivateDampster.Raise(false);
 }
 
@@ -271,16 +271,16 @@ void PlayerCarryAcidBarrelState::Tick(float) { GlueTo(acidBarrel.get(), bagHolde
 
 void PlayerCarryAcidBarrelState::Exit() {
     GameObject* barrel = acidBarrel.get();
-    // 1.
+    // 1. the carry pose ends
     if (Animator* anim = playerController.Anim()) anim->SetBool("CarryBodyBag", false);
     // 2. re-armed always; a barrel the sewer took is inactive, so its trigger waits for the pool
     if (barrel)
         if (auto* pickUp = barrel->GetComponent<PickUpAcidBarrel>()) pickUp->EnableLogic(true);
-    // 3.
+    // 3. full speed
     playerController.SetPlayerSpeed(1.f);
-    // 4.
+    // 4. the barrel lets go and stands at the player's feet
     if (barrel) DropAtPlayersFeet(*barrel, playerController.transform());
-    // 5.
+    // 5. the sewer is no longer offered
     EventManager::ActivateSewers.Raise(false);
 }
 

@@ -105,7 +105,7 @@ void PlayerTeleportManager::Teleport(Teleports destination) {
         if (!image) return;
         // 2. Back to clear after a second of black; the move happens at once, behind the black.
         Tween::Fade(*image, 0.f, kFadeSeconds).SetDelay(kBlackSeconds).OnComplete([image] {
-            // 3.
+            // 3. clear again: the picture goes
             if (image) image->SetEnabled(false);
         });
         Arrive();

@@ -78,9 +78,9 @@ Task WeaponManager::EnableWeapon() {
         else
             Log::Warning("WeaponManager: the weapon " + weaponList[i]->name + " has no effect");
     }
-    // 2.
+    // 2. shown for 3 s
     co_await Wait::Seconds(3.f);
-    // 3.
+    // 3. then hidden again
     for (const Ref<GameObject>& weapon : weaponList)
         if (weapon && IsSelected(*weapon)) weapon->SetActive(false);
 }

@@ -98,10 +98,10 @@ void SettingsMenu::SetSFXVolume(float volume) {
 }
 
 void SettingsMenu::SetQuality(int qualityIndex) {
-    // 1.
+    // 1. the engine's quality level, and the dropdown without a change event
     QualitySettings::SetQualityLevel(qualityIndex);
     if (Dropdown* dropdown = qualityDropdown.get()) dropdown->SetValueWithoutNotify(qualityIndex);
-    // 2.
+    // 2. the far clip that goes with the level, told to the cameras
     if (qualityIndex == 1) {
         GameData::farClipPlane = kFarClipHigh;
         EventManager::CameraFOVEvent.Raise();
@@ -109,7 +109,7 @@ void SettingsMenu::SetQuality(int qualityIndex) {
         GameData::farClipPlane = kFarClipLow;
         EventManager::CameraFOVEvent.Raise();
     }
-    // 3.
+    // 3. kept for the next save
     GameData::qualityIndex = qualityIndex;
 }
 
