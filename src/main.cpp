@@ -1,6 +1,6 @@
 // hallpass: the game, windowed or headless. See `hallpass --help`.
 
-#include "level/LevelBot.h"
+#include "bot/LevelBot.h"
 #include "persistence/DataLoader.h"
 #include "persistence/GameData.h"
 #include "platform/app/CommandLine.h"

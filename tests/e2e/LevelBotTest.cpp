@@ -3,7 +3,7 @@
 // through the action button, strikes the target while nobody watches, cuts the body up and carries both
 // bags to the dumpster, until the victory panel shows and the save marks the day won with the dumpster.
 
-#include "level/LevelBot.h"
+#include "bot/LevelBot.h"
 
 #include "persistence/GameData.h"
 #include "platform/object/GameObject.h"

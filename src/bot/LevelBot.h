@@ -1,7 +1,8 @@
 #pragma once
-// A bot that plays a level of the level scene as a person would, through the player's own input: it
-// walks with the movement axes along navigation-mesh paths, presses the on-screen action button at the
-// pick-up points, the bags and the dumpster, and the attack and dismember buttons. Its plan for a day:
+// A bot that plays a level of the level scene as a person would, through the player's own input (see
+// BotBody): it walks with the movement axes along navigation-mesh paths, presses the on-screen action
+// button at the pick-up points, the bags and the dumpster, and the attack and dismember buttons. Its plan
+// for a day:
 //
 //   1. fetch the day's weapon and its tools (the first of each under the day's level object);
 //   2. shadow the target a few metres behind and strike when nobody can see the spot or hear the blow;
@@ -13,25 +14,19 @@
 // other than through the input and the buttons. It gives up (lost) when the level shows its game-over
 // panel, a watcher discovers a crime, or a step takes longer than a person would need.
 
+#include "bot/BotBody.h"
+#include "bot/BotSenses.h"
 #include "platform/content/Registry.h"
-#include "platform/object/Math.h"
 #include "platform/object/Ref.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class dtNavMeshQuery;
-class dtNavMesh;
-
 namespace hp {
 
-class ActionTrigger;
-class Button;
 class Character;
 class GameObject;
-class PlayerController;
-class ThirdPersonController;
 
 class LevelBot : public Component {
     HP_COMPONENT(LevelBot)
@@ -45,7 +40,7 @@ public:
     Outcome outcome() const { return outcome_; }
     Step step() const { return step_; }
     /// What happened, one line per step taken, each with the school clock's time.
-    const std::vector<std::string>& journal() const { return journal_; }
+    const std::vector<std::string>& journal() const { return journal_.lines(); }
     /// Why the bot lost, or empty.
     const std::string& failure() const { return failure_; }
 
@@ -59,53 +54,29 @@ public:
 private:
     void CrimeDiscovered(GameObject* seen);
 
-    // --- what the bot sees ---
     bool FindLevel();
-    bool PanelShowing(const char* id) const;
     Character* Target() const;
     /// Nobody but the target can see the player or the target, or stands close enough to hear the blow.
     bool Unwatched(const Character& target) const;
     GameObject* NearestBag() const;
-    /// Where to stand to be offered the action of `owner`'s trigger.
-    static Vector3 ActionSpot(const GameObject& owner);
-
-    // --- what the bot does ---
-    void Go(const Vector3& goal, float stopAt);
-    void Stand();
-    /// Presses the action button when it offers an action of `owner` (or of one of its children).
-    bool PressActionOf(const GameObject& owner);
-    static bool PressIfUsable(Button* button);
-    bool Path(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners);
+    bool PressActionOf(const GameObject& owner) { return body_.PressActionOf(owner, &blocked_); }
 
     void Enter(Step next, const std::string& what);
     void Lose(const std::string& why);
-    std::string ClockText() const;
-    static std::string Path(const GameObject& object);
-    /// The highest switched-off object from `object` up (itself when none is).
-    static std::string HiddenPart(const GameObject& object);
 
     Outcome outcome_ = Outcome::PLAYING;
     Step step_ = Step::WAITFORLEVEL;
-    std::vector<std::string> journal_;
+    BotBody body_;
+    std::unique_ptr<BotSenses> senses_;
+    BotJournal journal_;
     std::string failure_;
     std::string blocked_; ///< why the current step cannot go on, when the bot knows
     float stepStarted_ = 0.f;
 
-    Ref<PlayerController> player_;
-    Ref<ThirdPersonController> movement_;
     Ref<GameObject> level_;
     Ref<GameObject> weaponPoint_, toolsPoint_, dumpster_;
-    Ref<Button> actionPress_, attackPress_, dismemberPress_;
     Ref<GameObject> bag_;
     float cutAt_ = -1.f; ///< game time of the dismember press
-
-    // --- path following ---
-    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
-    const dtNavMesh* queryMesh_ = nullptr;
-    std::vector<Vector3> corners_;
-    std::size_t corner_ = 0;
-    Vector3 pathGoal_{1e9f};
-    float pathAt_ = -1e9f;
 };
 
 } // namespace hp
