@@ -1,5 +1,6 @@
 #include "bot/BotBody.h"
 
+#include "level/SimpleDoor.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/object/GameObject.h"
@@ -24,6 +25,11 @@ namespace {
 
 constexpr float kReplanEvery = 0.5f;   ///< paths are found again this often while walking, seconds
 constexpr float kCornerReached = 0.3f; ///< a path corner this close counts as passed, metres
+constexpr float kDoorHalfWidth = 0.9f;  ///< a path crossing a door's line this near its middle goes through it
+constexpr float kDoorApproach = 1.f;    ///< doors are walked through square, from this far before to after
+constexpr float kStuckAfter = 1.f;      ///< walking that moved less than kStuckMoved in this long is stuck, s
+constexpr float kStuckMoved = 0.1f;     ///< metres
+constexpr float kSidestep = 0.5f;       ///< a stuck walker steps aside this long, seconds
 
 template <class T> Button* ButtonOf() {
     T* holder = T::Instance();
@@ -73,6 +79,15 @@ bool BotBody::Go(const Vector3& goal, float stopAt) {
         return true;
     }
     const float now = Time::time();
+    // Pressed against a jamb or a table: step aside a moment, then find the way again.
+    if (FlatDistance(me, stuckFrom_) > kStuckMoved || now < stuckAt_) {
+        if (now >= sidestepUntil_) stuckFrom_ = me, stuckAt_ = now;
+    } else if (now - stuckAt_ > kStuckAfter) {
+        sidestepUntil_ = now + kSidestep;
+        sidestepSign_ = -sidestepSign_;
+        stuckFrom_ = me, stuckAt_ = now;
+        pathAt_ = -1e9f;
+    }
     if (now - pathAt_ > kReplanEvery || FlatDistance(goal, pathGoal_) > 0.5f || corner_ >= corners_.size()) {
         pathAt_ = now;
         pathGoal_ = goal;
@@ -87,6 +102,7 @@ bool BotBody::Go(const Vector3& goal, float stopAt) {
         return false;
     }
     d = math::Normalized(d);
+    if (now < sidestepUntil_) d = math::Normalized(d * 0.3f + glm::cross(math::Up, d) * sidestepSign_);
 
     // The stick is read relative to the camera's yaw, as the controller reads it.
     Vector3 forward = math::Forward, right = math::Right;
@@ -134,7 +150,33 @@ bool BotBody::Path(const Vector3& from, const Vector3& to, std::vector<Vector3>&
     corners.clear();
     for (int i = 0; i < cornerCount; ++i)
         corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    ThroughDoors(from, corners);
     return !corners.empty();
+}
+
+void BotBody::ThroughDoors(const Vector3& from, std::vector<Vector3>& corners) const {
+    // A door opens only for a player who faces it: where the way crosses a doorway, it goes through square.
+    const std::vector<SimpleDoor*> doors = world_->FindObjectsOfType<SimpleDoor>();
+    std::vector<Vector3> way;
+    Vector3 at = from;
+    for (const Vector3& next : corners) {
+        for (const SimpleDoor* door : doors) {
+            const Transform& t = door->transform();
+            const Vector3 o = t.position(), f = t.forward(), r = t.right();
+            const float za = glm::dot(at - o, f), zb = glm::dot(next - o, f);
+            if ((za > 0.f) == (zb > 0.f) || std::abs(za - zb) < 1e-4f) continue;
+            const Vector3 cross = at + (next - at) * (za / (za - zb));
+            if (std::abs(glm::dot(cross - o, r)) > kDoorHalfWidth) continue;
+            const float side = za > 0.f ? 1.f : -1.f;
+            // Already in the doorway and in line: straight on.
+            if (std::abs(za) > kDoorApproach * 0.8f || std::abs(glm::dot(at - o, r)) > 0.3f)
+                way.push_back(o + f * (side * kDoorApproach));
+            way.push_back(o - f * (side * kDoorApproach));
+        }
+        way.push_back(next);
+        at = next;
+    }
+    corners = std::move(way);
 }
 
 float BotBody::PathLength(const Vector3& to) {

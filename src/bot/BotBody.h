@@ -66,6 +66,8 @@ public:
     static bool Usable(const Button* button);
 
 private:
+    void ThroughDoors(const Vector3& from, std::vector<Vector3>& corners) const;
+
     World* world_ = nullptr;
     Ref<PlayerController> player_;
     Ref<ThirdPersonController> movement_;
@@ -77,6 +79,8 @@ private:
     std::size_t corner_ = 0;
     Vector3 pathGoal_{1e9f};
     float pathAt_ = -1e9f;
+    Vector3 stuckFrom_{1e9f};
+    float stuckAt_ = 0.f, sidestepUntil_ = -1.f, sidestepSign_ = 1.f;
 };
 
 /// Distance on the floor plan, metres.
