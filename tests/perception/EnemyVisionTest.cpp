@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ template <class V = StudentEnemyVision> struct SightScene {
 };
 
 Vector3 Ahead(float flat, float y = 0.f) { return {0.f, y, kEyeAhead + flat}; }
+/// `flat` metres from the eye, `degrees` off the watcher's forward (positive to its right, towards +X).
+Vector3 AtAngle(float flat, float degrees, float y = 0.f) {
+    const float a = glm::radians(degrees);
+    return {flat * std::sin(a), y, kEyeAhead + flat * std::cos(a)};
+}
 
 // --- distance classes and verdicts ---
 
@@ -85,6 +91,31 @@ struct CrimeCase {
     bool detected;  ///< DiscoveredCrimeObject on the first tick
     bool suspicion; ///< else SeeSuspicious on the first tick
 };
+
+/// Places the case's target, runs to the watcher's first tick and checks its verdict.
+void ExpectFirstTickVerdict(const CrimeCase& c) {
+    SCOPED_TRACE(c.what);
+    SightScene<> sight;
+    GameObject* seen = nullptr;
+    if (c.corpse) {
+        sight.Player(c.state, {0.f, 0.f, -20.f});
+        seen = &sight.Corpse(c.at);
+    } else {
+        sight.Player(c.state, c.at);
+        seen = sight.s.tw.world.Find("Player/SightTarget");
+    }
+    sight.UntilFirstTick();
+    if (c.detected) {
+        ASSERT_EQ(sight.found.objects.size(), 1u);
+        EXPECT_EQ(sight.found.objects[0], seen) << "the seen target's object";
+        EXPECT_TRUE(sight.w.character.CrimeDetectedPlayer());
+    } else {
+        EXPECT_TRUE(sight.found.objects.empty());
+        EXPECT_FALSE(sight.w.character.CrimeDetectedPlayer());
+    }
+    EXPECT_EQ(sight.w.character.SeeSuspicious(), c.suspicion);
+    EXPECT_FALSE(sight.w.character.SeeDecoy());
+}
 
 TEST(EnemyVisionTest, FirstTickVerdictByDistanceClass) {
     const CrimeCase cases[] = {
@@ -106,29 +137,37 @@ TEST(EnemyVisionTest, FirstTickVerdictByDistanceClass) {
         {"a corpse 1.5 above the eye", PlayerState::IDLE, true, Ahead(2.f, 1.6f + 1.5f), false, false},
         {"a corpse 5 below the eye", PlayerState::IDLE, true, Ahead(2.f, 1.6f - 5.f), true, false},
     };
-    for (const CrimeCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        SightScene<> sight;
-        GameObject* seen = nullptr;
-        if (c.corpse) {
-            sight.Player(c.state, {0.f, 0.f, -20.f});
-            seen = &sight.Corpse(c.at);
-        } else {
-            sight.Player(c.state, c.at);
-            seen = sight.s.tw.world.Find("Player/SightTarget");
-        }
-        sight.UntilFirstTick();
-        if (c.detected) {
-            ASSERT_EQ(sight.found.objects.size(), 1u);
-            EXPECT_EQ(sight.found.objects[0], seen) << "the seen target's object";
-            EXPECT_TRUE(sight.w.character.CrimeDetectedPlayer());
-        } else {
-            EXPECT_TRUE(sight.found.objects.empty());
-            EXPECT_FALSE(sight.w.character.CrimeDetectedPlayer());
-        }
-        EXPECT_EQ(sight.w.character.SeeSuspicious(), c.suspicion);
-        EXPECT_FALSE(sight.w.character.SeeDecoy());
-    }
+    for (const CrimeCase& c : cases) ExpectFirstTickVerdict(c);
+}
+
+// The edges of the sight rule, a little inside and a little outside each: half the cone's 30 degrees on
+// either side, the 10 m range and the 3 m near range (flat, from the eye), the height band (1 m above the
+// eye, 10 m below) and the 1 m touch around the feet. A corpse is the target: it lies at floor level,
+// so only the tested measure changes from row to row.
+TEST(EnemyVisionTest, TheSightRuleHoldsToItsEdges) {
+    const CrimeCase cases[] = {
+        {"a corpse 14 degrees to the right", PlayerState::IDLE, true, AtAngle(2.f, 14.f), true, false},
+        {"a corpse 14 degrees to the left", PlayerState::IDLE, true, AtAngle(2.f, -14.f), true, false},
+        {"a corpse 16 degrees to the right", PlayerState::IDLE, true, AtAngle(2.f, 16.f), false, false},
+        {"a corpse 16 degrees to the left", PlayerState::IDLE, true, AtAngle(2.f, -16.f), false, false},
+        {"a corpse 25 degrees aside, inside the full angle", PlayerState::IDLE, true, AtAngle(2.f, 25.f), false,
+         false},
+        {"a corpse far off 14 degrees aside", PlayerState::IDLE, true, AtAngle(6.f, 14.f), false, true},
+        {"a corpse far off 16 degrees aside", PlayerState::IDLE, true, AtAngle(6.f, 16.f), false, false},
+        {"a corpse 9.9 ahead", PlayerState::IDLE, true, Ahead(9.9f), false, true},
+        {"a corpse 10.1 ahead", PlayerState::IDLE, true, Ahead(10.1f), false, false},
+        {"a corpse 2.9 ahead", PlayerState::IDLE, true, Ahead(2.9f), true, false},
+        {"a corpse 3.1 ahead", PlayerState::IDLE, true, Ahead(3.1f), false, true},
+        {"the player attacking 9.9 ahead", PlayerState::ATTACK, false, Ahead(9.9f), false, true},
+        {"the player attacking 10.1 ahead", PlayerState::ATTACK, false, Ahead(10.1f), false, false},
+        {"a corpse 0.9 above the eye", PlayerState::IDLE, true, Ahead(2.f, 1.6f + 0.9f), true, false},
+        {"a corpse 1.1 above the eye", PlayerState::IDLE, true, Ahead(2.f, 1.6f + 1.1f), false, false},
+        {"a corpse 9.9 below the eye", PlayerState::IDLE, true, Ahead(2.f, 1.6f - 9.9f), true, false},
+        {"a corpse 10.1 below the eye", PlayerState::IDLE, true, Ahead(2.f, 1.6f - 10.1f), false, false},
+        {"a corpse 0.95 behind the feet", PlayerState::IDLE, true, {0.f, 0.f, -0.95f}, false, true},
+        {"a corpse 1.05 behind the feet", PlayerState::IDLE, true, {0.f, 0.f, -1.05f}, false, false},
+    };
+    for (const CrimeCase& c : cases) ExpectFirstTickVerdict(c);
 }
 
 TEST(EnemyVisionTest, AWallBetweenBlocksSightAndTheTargetsOwnBoxDoesNot) {
