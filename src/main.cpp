@@ -10,9 +10,13 @@
 #include "platform/object/World.h"
 #include "platform/object/Ref.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,43 +27,123 @@ namespace {
 constexpr int kStartUpScene = 0; ///< build index of the scene whose data loader reads the save
 
 
-/// `--bot level`: the level bot plays the level picked with --level; the run fails unless it wins.
-hp::RunHooks LevelBotHooks() {
-    auto bot = std::make_shared<hp::Ref<hp::LevelBot>>();
+/// What every bot run shares: the bot, a component on an object of its own added once the first scene is
+/// loaded, plays until it is done; the run prints its journal and a last line saying what it proved, and
+/// fails unless the bot won.
+template <class Bot> hp::RunHooks BotHooks(std::function<void(Bot&)> setUp) {
+    auto bot = std::make_shared<hp::Ref<Bot>>();
     hp::RunHooks hooks;
-    hooks.started = [bot](hp::World& world) { *bot = world.CreateGameObject("LevelBot").AddComponent<hp::LevelBot>(); };
-    hooks.done = [bot](hp::World&) { return *bot && (*bot)->outcome() != hp::LevelBot::Outcome::PLAYING; };
+    hooks.started = [bot, setUp](hp::World& world) {
+        Bot* b = world.CreateGameObject("Bot").AddComponent<Bot>();
+        setUp(*b);
+        *bot = b;
+    };
+    hooks.done = [bot](hp::World&) { return *bot && (*bot)->outcome() != Bot::Outcome::PLAYING; };
     hooks.finished = [bot](hp::World&, int code) -> int {
-        const hp::LevelBot* b = bot->get();
+        const Bot* b = bot->get();
         if (b)
             for (const std::string& line : b->journal()) std::printf("bot: %s\n", line.c_str());
-        if (!b || b->outcome() != hp::LevelBot::Outcome::WON) {
-            std::printf("bot: Level_%d not won%s%s\n", hp::GameData::currentLevel + 1,
-                        b && !b->failure().empty() ? ": " : "", b ? b->failure().c_str() : "");
+        if (!b || b->outcome() != Bot::Outcome::WON) {
+            std::printf("bot: failed: %s\n", b ? b->failure().c_str() : "the bot never started");
             return hp::kExitGameFailed;
         }
-        std::printf("bot: level won; Level_%d is next\n", hp::GameData::currentLevel + 1);
+        std::printf("bot: %s\n", b->Proved().c_str());
         return code;
     };
     return hooks;
 }
 
+/// The bots by name: the scene each plays (-1: whichever the run starts in), the option that says what
+/// it plays (`--method`, `--cause`) with its values, the first being the default.
+struct BotEntry {
+    const char* name;
+    int scene;
+    const char* option;
+    std::vector<std::string> values;
+    hp::RunHooks (*hooks)(const std::string& value);
+};
+
+const std::vector<BotEntry>& Bots() {
+    static const std::vector<BotEntry> bots = {
+        {"level", hp::kLevelScene, "--method", {"dumpster", "sewer", "ground"},
+         [](const std::string& value) {
+             return BotHooks<hp::LevelBot>([value](hp::LevelBot& bot) { hp::LevelBot::ParseMethod(value, bot.method); });
+         }},
+    };
+    return bots;
+}
+
+const BotEntry* FindBot(const std::string& name) {
+    for (const BotEntry& entry : Bots())
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
+/// Takes the bots' own options (`--method X`, `--cause X`) out of `args`, into `values`; false with
+/// `error` set when one is given twice or without a value.
+bool TakeBotOptions(std::vector<std::string>& args, std::map<std::string, std::string>& values, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        bool isBotOption = false;
+        for (const BotEntry& entry : Bots()) isBotOption = isBotOption || args[i] == entry.option;
+        if (!isBotOption) {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
+            error = args[i] + " needs a value";
+            return false;
+        }
+        if (!values.emplace(args[i], args[i + 1]).second) {
+            error = args[i] + " is given twice";
+            return false;
+        }
+        ++i;
+    }
+    args = std::move(rest);
+    return true;
+}
+
+/// The bots' lines of the usage text.
+std::string BotUsage() {
+    std::string text = "bots (--bot NAME):\n";
+    for (const BotEntry& entry : Bots()) {
+        text += std::string("  ") + entry.name + " [" + entry.option + " ";
+        for (std::size_t i = 0; i < entry.values.size(); ++i) text += (i ? "|" : "") + entry.values[i];
+        text += "]\n";
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = hp::ParseCommandLine(args, error);
-    if (options && !options->bot.empty() && options->bot != "level") error = "unknown bot \"" + options->bot + "\"";
-    if (options && options->bot == "level" && options->sceneGiven && options->scene != hp::kLevelScene)
-        error = "--bot level plays the level scene (--scene " + std::to_string(hp::kLevelScene) + "), not scene " +
-                std::to_string(options->scene);
+    std::map<std::string, std::string> botValues;
+    std::optional<hp::LaunchOptions> options;
+    if (TakeBotOptions(args, botValues, error)) options = hp::ParseCommandLine(args, error);
+    const BotEntry* bot = options ? FindBot(options->bot) : nullptr;
+    if (options && !options->bot.empty() && !bot) error = "unknown bot \"" + options->bot + "\"";
+    if (bot && bot->scene >= 0 && options->sceneGiven && options->scene != bot->scene)
+        error = std::string("--bot ") + bot->name + " plays the " + (bot->scene == hp::kLevelScene ? "level" : "its") +
+                " scene (--scene " + std::to_string(bot->scene) + "), not scene " + std::to_string(options->scene);
+    std::string botValue = bot ? bot->values.front() : "";
+    for (const auto& [option, value] : botValues) {
+        if (!bot || option != bot->option) {
+            error = option + " goes with a bot that takes it";
+        } else if (std::find(bot->values.begin(), bot->values.end(), value) == bot->values.end()) {
+            error = option + " " + value + " is not one of the bot's";
+        } else {
+            botValue = value;
+        }
+    }
     if (!options || !error.empty()) {
-        std::fprintf(stderr, "hallpass: %s\n%s", error.c_str(), hp::Usage());
+        std::fprintf(stderr, "hallpass: %s\n%s%s", error.c_str(), hp::Usage(), BotUsage().c_str());
         return hp::kExitBadInput;
     }
     if (options->help) {
-        std::printf("%s", hp::Usage());
+        std::printf("%s%s", hp::Usage(), BotUsage().c_str());
         return hp::kExitSuccess;
     }
     // A plain start with nowhere to show the game: the headless demo plays the first day with the level
@@ -69,6 +153,8 @@ int main(int argc, char** argv) {
         options->bot.empty() && options->dataDir.empty()) {
         std::printf("hallpass: no display; the demo plays the first day with the level bot\n");
         options->bot = "level";
+        bot = FindBot("level");
+        botValue = bot->values.front();
         options->level = 0;
         std::error_code ignored;
         demoFolder = std::filesystem::temp_directory_path(ignored) / ("hallpass-demo-" + std::to_string(::getpid()));
@@ -76,9 +162,9 @@ int main(int argc, char** argv) {
         options->dataDir = demoFolder.string();
     }
     hp::RunHooks hooks;
-    if (options->bot == "level") {
-        if (!options->sceneGiven) options->scene = hp::kLevelScene;
-        hooks = LevelBotHooks();
+    if (bot) {
+        if (!options->sceneGiven && bot->scene >= 0) options->scene = bot->scene;
+        hooks = bot->hooks(botValue);
     }
     hooks.prepare = [&options = *options] {
         // A run that starts past the start-up scene plays on top of the saved game, as if it had come

@@ -204,6 +204,14 @@ bool BotBody::PressIfUsable(Button* button) {
     return true;
 }
 
+bool BotBody::PressButtonLabelled(const GameObject& root, const std::string& label) {
+    for (Button* button : root.GetComponentsInChildren<Button>()) {
+        const Text* text = button->gameObject().GetComponentInChildren<Text>();
+        if (text && text->text == label && PressIfUsable(button)) return true;
+    }
+    return false;
+}
+
 std::string BotBody::Offered() const {
     if (!Usable(actionPress_.get())) return "";
     const Text* label = actionPress_->gameObject().GetComponentInChildren<Text>();

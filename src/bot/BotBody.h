@@ -61,6 +61,9 @@ public:
     bool PutDownBag();
     bool CanAttack() const;
     bool CanDismember() const;
+    /// Presses the usable button under `root` (shown, lit) whose label reads `label`, as a tap on it would:
+    /// the menu's, a panel's. False when there is none.
+    static bool PressButtonLabelled(const GameObject& root, const std::string& label);
     /// Presses `button` when a person could (shown, every image lit, taking presses).
     static bool PressIfUsable(Button* button);
     static bool Usable(const Button* button);

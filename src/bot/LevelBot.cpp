@@ -1,8 +1,12 @@
 #include "bot/LevelBot.h"
 
 #include "core/EventManager.h"
+#include "core/TimeManager.h"
 #include "evidence/DisposalSites.h"
 #include "evidence/PickUpBodyBag.h"
+#include "level/DoorLockerManager.h"
+#include "level/KeyPickUpEvent.h"
+#include "level/SkipTime.h"
 #include "npc/Character.h"
 #include "persistence/GameData.h"
 #include "platform/input/Input.h"
@@ -17,25 +21,34 @@
 
 namespace hp {
 
-HP_REGISTER(LevelBot) { type.Field("stepTimeout", &LevelBot::stepTimeout); }
+HP_REGISTER(LevelBot) {
+    type.Field("stepTimeout", &LevelBot::stepTimeout);
+    type.Field("patience", &LevelBot::patience);
+}
 
 namespace {
 
-constexpr float kSightMargin = 3.f;    ///< watchers are taken to see this much further, metres
-constexpr float kAngleMargin = 40.f;   ///< and this much wider, degrees (they turn while the body lies)
-constexpr float kEarshot = 6.f;        ///< the blow is heard within 4 m; nobody may stand this close, metres
-constexpr float kShadow = 4.f;         ///< distance kept behind the target while waiting, metres
-constexpr float kCutTime = 6.5f;       ///< the dismemberment fade, from the press to the clear screen, seconds
+constexpr float kSightMargin = 3.f;  ///< watchers are taken to see this much further, metres
+constexpr float kAngleMargin = 40.f; ///< and this much wider, degrees (they turn while the body lies)
+constexpr float kEarshot = 6.f;      ///< the blow is heard within 4 m; nobody may stand this close, metres
+constexpr float kShadow = 4.f;       ///< distance kept behind the target while waiting, metres
+constexpr float kCutTime = 6.5f;     ///< the dismemberment fade, from the press to the clear screen, seconds
+constexpr float kSkipTime = 8.f;     ///< the skip prompt's answer to the clear screen, seconds
 
 const char* StepName(LevelBot::Step s) {
     switch (s) {
     case LevelBot::Step::WAITFORLEVEL: return "wait for the level";
+    case LevelBot::Step::FETCHKEYS: return "fetch the keys";
+    case LevelBot::Step::UNLOCK: return "unlock a door";
     case LevelBot::Step::FETCHWEAPON: return "fetch the weapon";
-    case LevelBot::Step::FETCHTOOLS: return "fetch the tools";
+    case LevelBot::Step::FETCHTOOLS: return "fetch the tool";
     case LevelBot::Step::STALK: return "stalk the target";
+    case LevelBot::Step::SKIPLESSON: return "skip the lesson";
     case LevelBot::Step::CUT: return "cut the body up";
-    case LevelBot::Step::FETCHBAG: return "fetch a bag";
-    case LevelBot::Step::DUMPBAG: return "dump the bag";
+    case LevelBot::Step::FETCHBAG: return "fetch the evidence";
+    case LevelBot::Step::DUMPBAG: return "dispose of the evidence";
+    case LevelBot::Step::LIFT: return "lift the body";
+    case LevelBot::Step::CARRY: return "carry the body";
     case LevelBot::Step::WAITFORVICTORY: return "wait for victory";
     case LevelBot::Step::OVER: return "over";
     }
@@ -43,6 +56,21 @@ const char* StepName(LevelBot::Step s) {
 }
 
 } // namespace
+
+bool LevelBot::ParseMethod(const std::string& name, Method& m) {
+    for (Method each : {Method::DUMPSTER, Method::SEWER, Method::GROUND})
+        if (name == MethodName(each)) return m = each, true;
+    return false;
+}
+
+const char* LevelBot::MethodName(Method m) {
+    switch (m) {
+    case Method::DUMPSTER: return "dumpster";
+    case Method::SEWER: return "sewer";
+    case Method::GROUND: return "ground";
+    }
+    return "?";
+}
 
 LevelBot::LevelBot() = default;
 LevelBot::~LevelBot() = default;
@@ -71,27 +99,60 @@ void LevelBot::Update() {
     if (senses_->PanelShowing("GameOver")) return Lose("the game-over panel shows");
     if (step_ != Step::WAITFORLEVEL && Time::time() - stepStarted_ > stepTimeout)
         return Lose(std::string("gave up: ") + StepName(step_) + " took too long" + (blocked_.empty() ? "" : "; " + blocked_));
+    Play();
+}
 
+void LevelBot::Play() {
+    if (step_ == Step::WAITFORLEVEL) {
+        if (FindLevel()) Enter(Step::FETCHKEYS, std::string("the level started; disposing by the ") + MethodName(method));
+        return;
+    }
+    PlayerController& player = body_.player();
     switch (step_) {
     case Step::WAITFORLEVEL:
-        if (FindLevel()) Enter(Step::FETCHWEAPON, "the level started");
+        break;
+    case Step::FETCHKEYS:
+        if (player.state != PlayerState::IDLE) {
+            body_.Stand(); // a pick-up takes a moment; walking off would cancel it
+        } else if (GameObject* key = NextKey()) {
+            if (key != key_.get()) {
+                if (key_) journal_.Note(*senses_, "picked up " + key_->name);
+                key_ = key;
+            }
+            body_.Go(key->transform().position(), 0.2f);
+            if (Unwatched(nullptr, nullptr)) PressActionOf(*key);
+        } else {
+            Enter(Step::UNLOCK, key_ ? "picked up " + key_->name : "no key lies about");
+        }
+        break;
+    case Step::UNLOCK:
+        if (GameObject* lock = NextLock()) {
+            body_.Go(BotSenses::ActionSpot(*lock), 0.2f);
+            if (PressActionOf(*lock)) {
+                unlocked_.insert(lock);
+                journal_.Note(*senses_, "unlocked " + lock->name);
+            }
+        } else {
+            Enter(Step::FETCHWEAPON, unlocked_.empty() ? "no door is locked" : "the doors are unlocked");
+        }
         break;
     case Step::FETCHWEAPON:
-        if (body_.player().IsGotWeapon() && body_.player().state == PlayerState::IDLE) {
+        if (player.IsGotWeapon() && player.state == PlayerState::IDLE) {
             Enter(Step::FETCHTOOLS, "picked up the weapon");
-        } else if (body_.player().state == PlayerState::IDLE) {
+        } else if (player.state == PlayerState::IDLE) {
             body_.Go(weaponPoint_->transform().position(), 0.2f);
-            PressActionOf(*weaponPoint_);
+            // Taking a weapon is a suspicious act: only while nobody looks.
+            if (Unwatched(nullptr, nullptr)) PressActionOf(*weaponPoint_);
         } else {
-            body_.Stand(); // the pick-up takes a moment; walking off would cancel it
+            body_.Stand();
         }
         break;
     case Step::FETCHTOOLS:
-        if (body_.player().IsGotTools()) {
-            Enter(Step::STALK, "picked up the tools");
+        if (Holding()) {
+            Enter(Step::STALK, std::string("picked up the ") + (method == Method::DUMPSTER ? "tools" : method == Method::SEWER ? "acid" : "spade"));
         } else {
-            body_.Go(toolsPoint_->transform().position(), 0.2f);
-            PressActionOf(*toolsPoint_);
+            body_.Go(toolPoint_->transform().position(), 0.2f);
+            PressActionOf(*toolPoint_);
         }
         break;
     case Step::STALK: {
@@ -100,15 +161,22 @@ void LevelBot::Update() {
             Enter(Step::WAITFORVICTORY, "no target is alive");
             break;
         }
-        if (body_.player().state != PlayerState::IDLE) {
+        if (player.state != PlayerState::IDLE) {
             body_.Stand();
             break;
         }
+        if (InLesson() && NearestSeat()) {
+            skipAt_ = -1.f;
+            Enter(Step::SKIPLESSON, "a lesson began");
+            break;
+        }
         const Vector3 at = target->transform().position();
-        const bool unwatched = Unwatched(*target);
+        const bool unwatched = Unwatched(&target->gameObject(), &target->gameObject());
         if (unwatched && body_.Attack()) {
             body_.Stand();
-            Enter(Step::CUT, "struck " + target->gameObject().name);
+            cutAt_ = -1.f;
+            Enter(method == Method::GROUND ? Step::LIFT : Step::CUT, "struck " + target->gameObject().name);
+            target_ = target;
             break;
         }
         // Close in only while nobody looks; otherwise keep a few metres behind.
@@ -116,39 +184,86 @@ void LevelBot::Update() {
         else body_.Go(at, kShadow);
         break;
     }
+    case Step::SKIPLESSON:
+        if (skipAt_ >= 0.f) {
+            // The prompt stands over a paused game; its answer runs on the panel's own clock.
+            if (senses_->PanelShowing("PassClasses")) {
+                if (const GameObject* panels = world().Find("HUD/Panels"))
+                    if (const Transform* prompt = panels->transform().Find("PassClasses"))
+                        BotBody::PressButtonLabelled(prompt->gameObject(), "Skip");
+            } else if (!InLesson() || Time::time() - skipAt_ > kSkipTime) {
+                Enter(Step::STALK, "skipped the lesson");
+            }
+        } else if (!InLesson()) {
+            Enter(Step::STALK, "the lesson is over");
+        } else if (GameObject* seat = NearestSeat()) {
+            body_.Go(BotSenses::ActionSpot(*seat), 0.2f);
+            if (PressActionOf(*seat)) skipAt_ = Time::time();
+        }
+        break;
     case Step::CUT:
-        if (body_.player().state != PlayerState::IDLE) {
+        if (player.state != PlayerState::IDLE) {
             body_.Stand();
         } else if (cutAt_ < 0.f) {
             body_.Stand();
             if (body_.Dismember()) cutAt_ = Time::time();
         } else if (Time::time() - cutAt_ > kCutTime) {
-            Enter(Step::FETCHBAG, "cut the body up");
+            Enter(Step::FETCHBAG, method == Method::SEWER ? "dissolved the body" : "cut the body up");
         }
         break;
     case Step::FETCHBAG:
-        if (body_.player().state == PlayerState::CARRYBODYBAG) {
-            bag_ = body_.player().CurrentBodyBag();
-            Enter(Step::DUMPBAG, "picked up a bag");
-        } else if (GameObject* bag = NearestBag()) {
-            body_.Go(bag->transform().position(), 0.2f);
+        if (player.state == PlayerState::CARRYBODYBAG) {
+            carried_ = player.CurrentBodyBag() ? player.CurrentBodyBag() : player.CurrentAcidBarrel();
+            Enter(Step::DUMPBAG, method == Method::SEWER ? "picked up the barrel" : "picked up a bag");
+        } else if (GameObject* evidence = NearestEvidence()) {
+            body_.Go(evidence->transform().position(), 0.2f);
             // The two bags lie close together: whichever of them the button offers will do.
             for (PickUpBodyBag* any : world().FindObjectsOfType<PickUpBodyBag>())
                 if (PressActionOf(any->gameObject())) break;
+            for (PickUpAcidBarrel* any : world().FindObjectsOfType<PickUpAcidBarrel>())
+                if (PressActionOf(any->gameObject())) break;
         } else if (Target()) {
-            cutAt_ = -1.f;
-            Enter(Step::STALK, "no bag left; another target is alive");
+            Enter(Step::STALK, "no evidence left; another target is alive");
         } else {
-            Enter(Step::WAITFORVICTORY, "no bag left");
+            Enter(Step::WAITFORVICTORY, "no evidence left");
         }
         break;
     case Step::DUMPBAG:
-        if (body_.player().state != PlayerState::CARRYBODYBAG) {
+        if (player.state != PlayerState::CARRYBODYBAG) {
             body_.Stand();
-            Enter(Step::FETCHBAG, bag_ && !bag_->activeSelf() ? "dumped the bag" : "dropped the bag");
+            Enter(Step::FETCHBAG, carried_ && !carried_->activeSelf() ? "disposed of it" : "dropped it");
         } else {
-            body_.Go(BotSenses::ActionSpot(*dumpster_), 0.2f);
-            PressActionOf(*dumpster_);
+            body_.Go(BotSenses::ActionSpot(*site_), 0.2f);
+            PressActionOf(*site_);
+        }
+        break;
+    case Step::LIFT:
+        if (player.state == PlayerState::CARRYBODY) {
+            Enter(Step::CARRY, "lifted the body");
+        } else if (player.state != PlayerState::IDLE) {
+            body_.Stand();
+        } else if (!target_ || !target_->gameObject().activeInHierarchy()) {
+            Enter(Step::STALK, "the body is gone");
+        } else {
+            body_.Go(target_->transform().position(), 0.3f);
+            // Lifting a body is a crime to anyone who sees it.
+            if (Unwatched(nullptr, &target_->gameObject())) PressActionOf(target_->gameObject());
+        }
+        break;
+    case Step::CARRY:
+        if (player.state == PlayerState::PUTDOWNBODY) {
+            body_.Stand();
+        } else if (player.state == PlayerState::IDLE) {
+            if (target_ && target_->gameObject().activeInHierarchy()) {
+                Enter(Step::LIFT, "put the body down");
+            } else {
+                Enter(Target() ? Step::STALK : Step::WAITFORVICTORY, "buried the body");
+            }
+        } else if (player.state == PlayerState::CARRYBODY) {
+            body_.Go(BotSenses::ActionSpot(*site_), 0.2f);
+            PressActionOf(*site_);
+        } else {
+            body_.Stand();
         }
         break;
     case Step::WAITFORVICTORY:
@@ -158,6 +273,11 @@ void LevelBot::Update() {
     }
 }
 
+std::string LevelBot::Proved() const {
+    return "level won: Level_" + std::to_string(day_ + 1) + " with the " + MethodName(method) +
+           ", every target dealt with; Level_" + std::to_string(GameData::currentLevel + 1) + " is next";
+}
+
 // --- what the bot sees ---
 
 bool LevelBot::FindLevel() {
@@ -165,13 +285,30 @@ bool LevelBot::FindLevel() {
     GameObject* level = world().Find(levelPath); // only active objects are found
     if (!level) return false;
     level_ = level;
+    day_ = GameData::currentLevel;
     // The day's own pick-ups and sites lie under its level object, whatever their names.
     if (const auto* weapon = level->GetComponentInChildren<PickUpWeaponEvent>()) weaponPoint_ = &weapon->gameObject();
-    if (const auto* tools = level->GetComponentInChildren<GetTools>()) toolsPoint_ = &tools->gameObject();
-    if (const auto* bins = level->GetComponentInChildren<DumpsterController>()) dumpster_ = &bins->gameObject();
+    const Component* tool = nullptr;
+    const Component* site = nullptr;
+    switch (method) {
+    case Method::DUMPSTER:
+        tool = level->GetComponentInChildren<GetTools>();
+        site = level->GetComponentInChildren<DumpsterController>();
+        break;
+    case Method::SEWER:
+        tool = level->GetComponentInChildren<GetAcid>();
+        site = level->GetComponentInChildren<SewersController>();
+        break;
+    case Method::GROUND:
+        tool = level->GetComponentInChildren<GetSpade>();
+        site = level->GetComponentInChildren<GroundHoleController>();
+        break;
+    }
+    if (tool) toolPoint_ = &tool->gameObject();
+    if (site) site_ = &site->gameObject();
     std::string missing = body_.Bind(world());
-    for (const auto& [found, what] : {std::pair{bool(weaponPoint_), "a weapon"}, {bool(toolsPoint_), "the tools"},
-                                      {bool(dumpster_), "a dumpster"}})
+    for (const auto& [found, what] : {std::pair{bool(weaponPoint_), "a weapon"}, {bool(toolPoint_), "the method's tool"},
+                                      {bool(site_), "the method's disposal site"}})
         if (!found) missing += std::string(missing.empty() ? "" : ", ") + what;
     if (!missing.empty()) {
         Lose("the level lacks " + missing);
@@ -180,27 +317,85 @@ bool LevelBot::FindLevel() {
     return true;
 }
 
-Character* LevelBot::Target() const {
-    if (!level_) return nullptr;
+std::vector<Character*> LevelBot::Targets() const {
+    std::vector<Character*> targets;
+    if (!level_) return targets;
     for (Character* c : level_->GetComponentsInChildren<Character>())
-        if (c->isTarget && c->IsAlive() && c->gameObject().activeInHierarchy()) return c;
-    return nullptr;
+        if (c->isTarget && c->IsAlive() && c->gameObject().activeInHierarchy()) targets.push_back(c);
+    return targets;
 }
 
-bool LevelBot::Unwatched(const Character& target) const {
-    return senses_->Unwatched(body_.position(), body_.player().gameObject(), &target.gameObject(), &target.gameObject(),
-                              kSightMargin, kAngleMargin, kEarshot);
+Character* LevelBot::Target() {
+    const std::vector<Character*> targets = Targets();
+    if (targets.empty()) return nullptr;
+    // Keep to one target; one watched for too long is left for the next.
+    Character* current = target_.get();
+    const bool alive = current && current->IsAlive() && current->gameObject().activeInHierarchy();
+    if (!alive || Time::time() - targetSince_ > patience) {
+        Character* next = targets[targetTurn_++ % targets.size()];
+        if (next != current) journal_.Note(*senses_, "after " + next->gameObject().name);
+        target_ = next;
+        targetSince_ = Time::time();
+    }
+    return target_.get();
 }
 
-GameObject* LevelBot::NearestBag() const {
+bool LevelBot::Unwatched(const GameObject* ignore, const GameObject* spot) const {
+    return senses_->Unwatched(body_.position(), body_.player().gameObject(), ignore, spot, kSightMargin, kAngleMargin,
+                              kEarshot);
+}
+
+GameObject* LevelBot::NearestEvidence() const {
     GameObject* best = nullptr;
     float bestDistance = 1e9f;
     const Vector3 me = body_.position();
-    for (PickUpBodyBag* bag : world().FindObjectsOfType<PickUpBodyBag>()) {
-        const float d = FlatDistance(bag->transform().position(), me);
-        if (d < bestDistance) best = &bag->gameObject(), bestDistance = d;
+    auto consider = [&](GameObject& evidence) {
+        const float d = FlatDistance(evidence.transform().position(), me);
+        if (d < bestDistance) best = &evidence, bestDistance = d;
+    };
+    for (PickUpBodyBag* bag : world().FindObjectsOfType<PickUpBodyBag>()) consider(bag->gameObject());
+    for (PickUpAcidBarrel* barrel : world().FindObjectsOfType<PickUpAcidBarrel>()) consider(barrel->gameObject());
+    return best;
+}
+
+GameObject* LevelBot::NextKey() const {
+    for (KeyPickUpEvent* key : level_->GetComponentsInChildren<KeyPickUpEvent>())
+        if (key->gameObject().activeInHierarchy()) return &key->gameObject();
+    return nullptr;
+}
+
+GameObject* LevelBot::NextLock() const {
+    for (DoorLockerManager* lock : level_->GetComponentsInChildren<DoorLockerManager>())
+        if (lock->gameObject().activeInHierarchy() && !unlocked_.count(&lock->gameObject())) return &lock->gameObject();
+    return nullptr;
+}
+
+GameObject* LevelBot::NearestSeat() {
+    GameObject* best = nullptr;
+    float bestDistance = 1e9f;
+    for (CallSkipTimePanel* seat : world().FindObjectsOfType<CallSkipTimePanel>()) {
+        const float d = body_.PathLength(BotSenses::ActionSpot(seat->gameObject()));
+        if (d < bestDistance) best = &seat->gameObject(), bestDistance = d;
     }
     return best;
+}
+
+bool LevelBot::InLesson() const {
+    // Inside a lesson block with more than half a minute of it left before the skip's own target time.
+    using namespace skip_time;
+    const TimeManager* clock = TimeManager::Instance();
+    const float t = clock ? clock->CurrentTime() : 0.f;
+    return (t > kFirstBlockStart && t < kFirstBlockJump - 30.f) || (t > kSecondBlockStart && t < kSecondBlockJump - 30.f);
+}
+
+bool LevelBot::Holding() const {
+    const PlayerController& player = body_.player();
+    switch (method) {
+    case Method::DUMPSTER: return player.IsGotTools();
+    case Method::SEWER: return player.IsGotAcid();
+    case Method::GROUND: return player.IsGotSpade();
+    }
+    return false;
 }
 
 // --- bookkeeping ---

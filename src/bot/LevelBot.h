@@ -1,13 +1,15 @@
 #pragma once
-// A bot that plays a level of the level scene as a person would, through the player's own input (see
-// BotBody): it walks with the movement axes along navigation-mesh paths, presses the on-screen action
-// button at the pick-up points, the bags and the dumpster, and the attack and dismember buttons. Its plan
-// for a day:
+// A bot that plays a day of the level scene as a person would, through the player's own input (see
+// BotBody), with one disposal method. Its plan for a day:
 //
-//   1. fetch the day's weapon and its tools (the first of each under the day's level object);
-//   2. shadow the target a few metres behind and strike when nobody can see the spot or hear the blow;
-//   3. cut the body up with the tools, carry the two bags one by one to the day's dumpster and use it;
-//   4. wait for the victory panel.
+//   1. pick up every key lying about and unlock the day's locked doors with them;
+//   2. fetch the day's weapon and the method's tool: the tools (dumpster), the acid (sewer) or the spade
+//      (ground hole);
+//   3. shadow a target a few metres behind and strike when nobody can see the spot or hear the blow;
+//      during a lesson, sit down at a lesson seat and skip it, as the school expects;
+//   4. get rid of the body: cut it up into two bags for the dumpster, dissolve it into a barrel for the
+//      sewer, or carry it whole to the ground hole, unseen;
+//   5. the next target, until none is alive; then wait for the victory panel.
 //
 // It is a component on an object of its own in the level scene (the tests and `hallpass --bot level`
 // add it after the scene is loaded); it reads the scene every frame in Update and never changes the game
@@ -20,6 +22,7 @@
 #include "platform/object/Ref.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +35,18 @@ class LevelBot : public Component {
     HP_COMPONENT(LevelBot)
 public:
     enum class Outcome { PLAYING, WON, LOST };
-    enum class Step { WAITFORLEVEL, FETCHWEAPON, FETCHTOOLS, STALK, CUT, FETCHBAG, DUMPBAG, WAITFORVICTORY, OVER };
+    enum class Method { DUMPSTER, SEWER, GROUND };
+    enum class Step {
+        WAITFORLEVEL, FETCHKEYS, UNLOCK, FETCHWEAPON, FETCHTOOLS, STALK, SKIPLESSON, CUT, FETCHBAG, DUMPBAG, LIFT,
+        CARRY, WAITFORVICTORY, OVER
+    };
 
     LevelBot();
     ~LevelBot() override;
+
+    /// "dumpster", "sewer" or "ground"; false for any other name.
+    static bool ParseMethod(const std::string& name, Method& method);
+    static const char* MethodName(Method method);
 
     Outcome outcome() const { return outcome_; }
     Step step() const { return step_; }
@@ -43,9 +54,14 @@ public:
     const std::vector<std::string>& journal() const { return journal_.lines(); }
     /// Why the bot lost, or empty.
     const std::string& failure() const { return failure_; }
+    /// What a won run proved, one line.
+    std::string Proved() const;
 
+    Method method = Method::DUMPSTER;
     /// Longest a step may take before the bot gives up, seconds of game time.
     float stepTimeout = 240.f;
+    /// A target watched this long is left for another one, seconds of game time.
+    float patience = 45.f;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -53,12 +69,19 @@ public:
 
 private:
     void CrimeDiscovered(GameObject* seen);
+    void Play();
 
     bool FindLevel();
-    Character* Target() const;
-    /// Nobody but the target can see the player or the target, or stands close enough to hear the blow.
-    bool Unwatched(const Character& target) const;
-    GameObject* NearestBag() const;
+    std::vector<Character*> Targets() const;
+    Character* Target();
+    /// Nobody but `ignore` can see the player or `spot`, nor stands close enough to hear.
+    bool Unwatched(const GameObject* ignore, const GameObject* spot) const;
+    GameObject* NearestEvidence() const;
+    GameObject* NextKey() const;
+    GameObject* NextLock() const;
+    GameObject* NearestSeat();
+    bool InLesson() const;
+    bool Holding() const;
     bool PressActionOf(const GameObject& owner) { return body_.PressActionOf(owner, &blocked_); }
 
     void Enter(Step next, const std::string& what);
@@ -73,10 +96,17 @@ private:
     std::string blocked_; ///< why the current step cannot go on, when the bot knows
     float stepStarted_ = 0.f;
 
+    int day_ = -1; ///< the level index played
     Ref<GameObject> level_;
-    Ref<GameObject> weaponPoint_, toolsPoint_, dumpster_;
-    Ref<GameObject> bag_;
-    float cutAt_ = -1.f; ///< game time of the dismember press
+    Ref<GameObject> weaponPoint_, toolPoint_, site_;
+    std::set<const GameObject*> unlocked_;
+    Ref<GameObject> key_, lock_;
+    Ref<Character> target_;
+    float targetSince_ = 0.f; ///< game time the current target was chosen
+    std::size_t targetTurn_ = 0;
+    Ref<GameObject> carried_;
+    float cutAt_ = -1.f;  ///< game time of the dismember press
+    float skipAt_ = -1.f; ///< game time of the lesson seat's press
 };
 
 } // namespace hp
