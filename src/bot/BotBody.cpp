@@ -1,6 +1,7 @@
 #include "bot/BotBody.h"
 
 #include "level/SimpleDoor.h"
+#include "level/SkipTime.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/object/GameObject.h"
@@ -247,6 +248,14 @@ bool BotBody::Attack() { return PressIfUsable(attackPress_.get()); }
 bool BotBody::Dismember() { return PressIfUsable(dismemberPress_.get()); }
 bool BotBody::PutDownBody() { return PressIfUsable(putDownBodyPress_.get()); }
 bool BotBody::PutDownBag() { return PressIfUsable(putDownBagPress_.get()); }
+bool BotBody::SkipLesson() {
+    // The HUD's skip shows a button; the lesson seats offer an action instead, which Go and PressAction reach.
+    for (CallSkipTimePanel* skip : world_->FindObjectsOfType<CallSkipTimePanel>())
+        if (GameObject* shown = skip->logic.get())
+            if (PressIfUsable(shown->GetComponent<Button>())) return true;
+    return false;
+}
+
 bool BotBody::CanAttack() const { return Usable(attackPress_.get()); }
 bool BotBody::CanDismember() const { return Usable(dismemberPress_.get()); }
 

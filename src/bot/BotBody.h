@@ -59,6 +59,8 @@ public:
     bool Dismember();
     bool PutDownBody();
     bool PutDownBag();
+    /// Presses the HUD's lesson-skip button, shown only while a lesson can be skipped.
+    bool SkipLesson();
     bool CanAttack() const;
     bool CanDismember() const;
     /// Presses the usable button under `root` (shown, lit) whose label reads `label`, as a tap on it would:

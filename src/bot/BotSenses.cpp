@@ -60,17 +60,17 @@ std::string BotSenses::Stamp() const {
     return text;
 }
 
-bool BotSenses::Unwatched(const Vector3& me, const GameObject& player, const GameObject* ignore,
-                          const GameObject* spot, float sightMargin, float angleMargin, float earshot) const {
+const GameObject* BotSenses::Watcher(const Vector3& me, const GameObject& player, const GameObject* ignore,
+                                     const GameObject* spot, float sightMargin, float angleMargin, float earshot) const {
     for (EnemyVision* watcher : world_->FindObjectsOfType<EnemyVision>()) {
         const GameObject& who = watcher->gameObject();
         if (&who == ignore || !who.activeInHierarchy() || !watcher->enabled() || !Alive(who)) continue;
-        if (who.GetComponent<Character>() && FlatDistance(who.transform().position(), me) < earshot) return false;
+        if (who.GetComponent<Character>() && FlatDistance(who.transform().position(), me) < earshot) return &who;
         const float range = watcher->vision_range + sightMargin, angle = watcher->vision_angle + angleMargin;
-        if (watcher->CanSeeObject(&player, range, angle)) return false;
-        if (spot && watcher->CanSeeObject(spot, range, angle)) return false;
+        if (watcher->CanSeeObject(&player, range, angle)) return &who;
+        if (spot && watcher->CanSeeObject(spot, range, angle)) return &who;
     }
-    return true;
+    return nullptr;
 }
 
 const GameObject* BotSenses::SeenBy(const GameObject& who) const {

@@ -33,7 +33,12 @@ public:
     /// Nobody but `ignore` can see `me` or `spot` within their cones, widened by the margins, nor stands
     /// within `earshot` metres of `me`. Cameras count as watchers.
     bool Unwatched(const Vector3& me, const GameObject& player, const GameObject* ignore, const GameObject* spot,
-                   float sightMargin, float angleMargin, float earshot) const;
+                   float sightMargin, float angleMargin, float earshot) const {
+        return !Watcher(me, player, ignore, spot, sightMargin, angleMargin, earshot);
+    }
+    /// The first who would see or hear, as Unwatched judges; null when nobody would.
+    const GameObject* Watcher(const Vector3& me, const GameObject& player, const GameObject* ignore,
+                              const GameObject* spot, float sightMargin, float angleMargin, float earshot) const;
     /// The nearest living watcher that can see `who` through its cone now (no margins), or null.
     const GameObject* SeenBy(const GameObject& who) const;
 

@@ -33,7 +33,10 @@ constexpr float kAngleMargin = 40.f; ///< and this much wider, degrees (they tur
 constexpr float kEarshot = 6.f;      ///< the blow is heard within 4 m; nobody may stand this close, metres
 constexpr float kShadow = 4.f;       ///< distance kept behind the target while waiting, metres
 constexpr float kCutTime = 6.5f;     ///< the dismemberment fade, from the press to the clear screen, seconds
-constexpr float kSkipTime = 8.f;     ///< the skip prompt's answer to the clear screen, seconds
+constexpr float kSkipTime = 3.f;     ///< the skip's fade jumps the clock 2 s after the press, seconds
+constexpr float kPickUpAngle = 20.f; ///< a pick-up makes no noise; watchers are taken this much wider, degrees
+constexpr float kCarryReach = 20.f;  ///< the ground method strikes this near the hole while it can wait, metres
+constexpr float kCarryWait = 150.f;  ///< how long it waits for that, seconds
 
 const char* StepName(LevelBot::Step s) {
     switch (s) {
@@ -120,7 +123,8 @@ void LevelBot::Play() {
                 key_ = key;
             }
             body_.Go(key->transform().position(), 0.2f);
-            if (Unwatched(nullptr, nullptr)) PressActionOf(*key);
+            blocked_ = key->name + " is " + std::to_string(FlatDistance(key->transform().position(), body_.position())) + " m away";
+            if (Unwatched(nullptr, nullptr, true)) PressActionOf(*key);
         } else {
             Enter(Step::UNLOCK, key_ ? "picked up " + key_->name : "no key lies about");
         }
@@ -142,7 +146,7 @@ void LevelBot::Play() {
         } else if (player.state == PlayerState::IDLE) {
             body_.Go(weaponPoint_->transform().position(), 0.2f);
             // Taking a weapon is a suspicious act: only while nobody looks.
-            if (Unwatched(nullptr, nullptr)) PressActionOf(*weaponPoint_);
+            if (Unwatched(nullptr, nullptr, true)) PressActionOf(*weaponPoint_);
         } else {
             body_.Stand();
         }
@@ -165,13 +169,16 @@ void LevelBot::Play() {
             body_.Stand();
             break;
         }
-        if (InLesson() && NearestSeat()) {
+        if (InLesson()) {
             skipAt_ = -1.f;
             Enter(Step::SKIPLESSON, "a lesson began");
             break;
         }
         const Vector3 at = target->transform().position();
-        const bool unwatched = Unwatched(&target->gameObject(), &target->gameObject());
+        // The ground method carries the body whole: it waits a while for the target to come near the hole.
+        const bool nearSite = method != Method::GROUND || Time::time() - stepStarted_ > kCarryWait ||
+                              FlatDistance(at, site_->transform().position()) < kCarryReach;
+        const bool unwatched = nearSite && Unwatched(&target->gameObject(), &target->gameObject());
         if (unwatched && body_.Attack()) {
             body_.Stand();
             cutAt_ = -1.f;
@@ -185,20 +192,13 @@ void LevelBot::Play() {
         break;
     }
     case Step::SKIPLESSON:
-        if (skipAt_ >= 0.f) {
-            // The prompt stands over a paused game; its answer runs on the panel's own clock.
-            if (senses_->PanelShowing("PassClasses")) {
-                if (const GameObject* panels = world().Find("HUD/Panels"))
-                    if (const Transform* prompt = panels->transform().Find("PassClasses"))
-                        BotBody::PressButtonLabelled(prompt->gameObject(), "Skip");
-            } else if (!InLesson() || Time::time() - skipAt_ > kSkipTime) {
-                Enter(Step::STALK, "skipped the lesson");
-            }
-        } else if (!InLesson()) {
-            Enter(Step::STALK, "the lesson is over");
-        } else if (GameObject* seat = NearestSeat()) {
-            body_.Go(BotSenses::ActionSpot(*seat), 0.2f);
-            if (PressActionOf(*seat)) skipAt_ = Time::time();
+        body_.Stand();
+        if (skipAt_ < 0.f) {
+            if (!InLesson()) Enter(Step::STALK, "the lesson is over");
+            else if (body_.SkipLesson()) skipAt_ = Time::time();
+            else blocked_ = "the skip button does not show";
+        } else if (!senses_->PanelShowing("FadeSkipTime") && Time::time() - skipAt_ > kSkipTime) {
+            Enter(Step::STALK, "skipped the lesson");
         }
         break;
     case Step::CUT:
@@ -340,9 +340,11 @@ Character* LevelBot::Target() {
     return target_.get();
 }
 
-bool LevelBot::Unwatched(const GameObject* ignore, const GameObject* spot) const {
-    return senses_->Unwatched(body_.position(), body_.player().gameObject(), ignore, spot, kSightMargin, kAngleMargin,
-                              kEarshot);
+bool LevelBot::Unwatched(const GameObject* ignore, const GameObject* spot, bool quiet) {
+    const GameObject* watcher = senses_->Watcher(body_.position(), body_.player().gameObject(), ignore, spot,
+                                                 kSightMargin, quiet ? kPickUpAngle : kAngleMargin, quiet ? 0.f : kEarshot);
+    if (watcher) blocked_ = watcher->name + " watches";
+    return !watcher;
 }
 
 GameObject* LevelBot::NearestEvidence() const {
@@ -368,16 +370,6 @@ GameObject* LevelBot::NextLock() const {
     for (DoorLockerManager* lock : level_->GetComponentsInChildren<DoorLockerManager>())
         if (lock->gameObject().activeInHierarchy() && !unlocked_.count(&lock->gameObject())) return &lock->gameObject();
     return nullptr;
-}
-
-GameObject* LevelBot::NearestSeat() {
-    GameObject* best = nullptr;
-    float bestDistance = 1e9f;
-    for (CallSkipTimePanel* seat : world().FindObjectsOfType<CallSkipTimePanel>()) {
-        const float d = body_.PathLength(BotSenses::ActionSpot(seat->gameObject()));
-        if (d < bestDistance) best = &seat->gameObject(), bestDistance = d;
-    }
-    return best;
 }
 
 bool LevelBot::InLesson() const {

@@ -6,7 +6,7 @@
 //   2. fetch the day's weapon and the method's tool: the tools (dumpster), the acid (sewer) or the spade
 //      (ground hole);
 //   3. shadow a target a few metres behind and strike when nobody can see the spot or hear the blow;
-//      during a lesson, sit down at a lesson seat and skip it, as the school expects;
+//      during a lesson, skip it with the HUD's button rather than roam the school;
 //   4. get rid of the body: cut it up into two bags for the dumpster, dissolve it into a barrel for the
 //      sewer, or carry it whole to the ground hole, unseen;
 //   5. the next target, until none is alive; then wait for the victory panel.
@@ -74,12 +74,11 @@ private:
     bool FindLevel();
     std::vector<Character*> Targets() const;
     Character* Target();
-    /// Nobody but `ignore` can see the player or `spot`, nor stands close enough to hear.
-    bool Unwatched(const GameObject* ignore, const GameObject* spot) const;
+    /// Nobody but `ignore` can see the player or `spot`, nor stands close enough to hear (unless `quiet`).
+    bool Unwatched(const GameObject* ignore, const GameObject* spot, bool quiet = false);
     GameObject* NearestEvidence() const;
     GameObject* NextKey() const;
     GameObject* NextLock() const;
-    GameObject* NearestSeat();
     bool InLesson() const;
     bool Holding() const;
     bool PressActionOf(const GameObject& owner) { return body_.PressActionOf(owner, &blocked_); }
@@ -106,7 +105,7 @@ private:
     std::size_t targetTurn_ = 0;
     Ref<GameObject> carried_;
     float cutAt_ = -1.f;  ///< game time of the dismember press
-    float skipAt_ = -1.f; ///< game time of the lesson seat's press
+    float skipAt_ = -1.f; ///< game time of the skip button's press
 };
 
 } // namespace hp
