@@ -1,6 +1,7 @@
 // hallpass: the game, windowed or headless. See `hallpass --help`.
 
 #include "bot/LevelBot.h"
+#include "bot/LoseBot.h"
 #include "persistence/DataLoader.h"
 #include "persistence/GameData.h"
 #include "platform/app/CommandLine.h"
@@ -68,6 +69,10 @@ const std::vector<BotEntry>& Bots() {
         {"level", hp::kLevelScene, "--method", {"dumpster", "sewer", "ground"},
          [](const std::string& value) {
              return BotHooks<hp::LevelBot>([value](hp::LevelBot& bot) { hp::LevelBot::ParseMethod(value, bot.method); });
+         }},
+        {"lose", hp::kLevelScene, "--cause", {"seen", "suspicion", "time"},
+         [](const std::string& value) {
+             return BotHooks<hp::LoseBot>([value](hp::LoseBot& bot) { hp::LoseBot::ParseCause(value, bot.cause); });
          }},
     };
     return bots;
