@@ -308,6 +308,7 @@ bool GameData::SaveData() {
     if (!FlushFolder(path, error))
         Log::Warning("the game is saved to " + path + ", but its folder could not be flushed (" + error +
                      "); a power cut now could still lose it");
+    Application::PersistentDataWritten();
     return true;
 }
 

@@ -7,6 +7,17 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+// The web build's libc++ 13 lacks std::bit_cast; the builtin behind it is there.
+template <class To, class From> constexpr To BitCast(const From& from) noexcept {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    return __builtin_bit_cast(To, from);
+#endif
+}
+} // namespace
+
 namespace hp::nrbf {
 
 // --- values and objects ---
@@ -139,9 +150,9 @@ public:
         for (std::size_t i = 0; i < sizeof(T); ++i)
             v |= static_cast<std::uint64_t>(s[i]) << (8 * i);
         if constexpr (std::is_same_v<T, float>)
-            return std::bit_cast<float>(static_cast<std::uint32_t>(v));
+            return BitCast<float>(static_cast<std::uint32_t>(v));
         else if constexpr (std::is_same_v<T, double>)
-            return std::bit_cast<double>(v);
+            return BitCast<double>(v);
         else
             return static_cast<T>(v);
     }
@@ -667,7 +678,7 @@ void Writer::Int32(std::int32_t value) {
         Byte(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void Writer::Single(float value) { Int32(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))); }
+void Writer::Single(float value) { Int32(static_cast<std::int32_t>(BitCast<std::uint32_t>(value))); }
 
 void Writer::Boolean(bool value) { Byte(value ? 1 : 0); }
 

@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <filesystem>
 #include <system_error>
 
@@ -64,6 +68,15 @@ bool Application::OpenURL(std::string_view url) {
         return false;
     }
     return true;
+}
+
+void Application::PersistentDataWritten() {
+#ifdef __EMSCRIPTEN__
+    // The page's hook copies the data folder to IndexedDB; under Node there is no page and no hook.
+    EM_ASM({
+        if (typeof window !== 'undefined' && typeof window.hallpassSyncSave === 'function') window.hallpassSyncSave();
+    });
+#endif
 }
 
 const std::string& Application::lastOpenedURL() { return S().lastUrl; }

@@ -16,6 +16,9 @@ public:
     /// SetPersistentDataPath (the --data-dir option) replaced it. Created when first asked for.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
+    /// Says that a file in the data folder was written whole. In a browser the folder lives in the
+    /// page's storage, copied there only when asked; natively there is nothing to do.
+    static void PersistentDataWritten();
 
     /// Opens a web address in the browser or store. Only http and https addresses are opened; anything
     /// else (a file, a program's own scheme) is refused with a warning, since addresses come from

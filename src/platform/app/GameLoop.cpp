@@ -14,6 +14,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +89,86 @@ int RunHeadless(const LaunchOptions& options, std::FILE* report, const RunHooks&
     return Finish(world, report, hooks);
 }
 
+/// A windowed run, one frame per call: the native loop calls Frame until it says the run is over; a
+/// browser page may not block, so there the page calls it once per animation frame.
+class WindowedRun {
+public:
+    WindowedRun(const LaunchOptions& options, std::FILE* report, const RunHooks& hooks, std::unique_ptr<Window> window)
+        : options_(options), report_(report), hooks_(hooks), window_(std::move(window)) {}
+
+    /// Sets up the renderer, the audio and the first scene; false falls back to a headless run, with
+    /// `code` the exit code when that is no longer possible.
+    bool Start(int& code, std::string& error) {
+        Application::SetHeadless(false);
+        if (!RenderSystem::Of(world_).UseGlBackend(error)) return false;
+        AudioSystem::Of(world_).SetDevice(std::make_unique<SdlAudioDevice>()); // keeps the null device on failure
+        code = hp::Start(world_, options_, hooks_);
+        input_.SetScreenSize(world_, window_->width(), window_->height());
+        InputFeed::LoadKeymap(world_);
+        screenshotTaken_ = options_.screenshot.empty();
+        last_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    /// One frame: events, a step of the world (drawing happens inside it), the swap. False when over.
+    bool Frame() {
+        if (options_.frames && frame_ >= *options_.frames) return false;
+        ++frame_;
+        const bool open = window_->PumpEvents(world_, [&](const SDL_Event& e) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                input_.SetScreenSize(world_, window_->width(), window_->height());
+            input_.Feed(world_, e);
+        });
+        if (!open || Done(world_, hooks_)) return false;
+        RenderSystem& render = RenderSystem::Of(world_);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+        render.SetScreenSize(window_->width(), window_->height());
+        // The clock clamps long stalls.
+        world_.Step(options_.fixedStep ? options_.frameTime : static_cast<float>((now - last_) / ticksPerSecond));
+        last_ = now;
+        if (!screenshotTaken_ && world_.clock().unscaledTime >= options_.screenshotAt) {
+            render.Screenshot(options_.screenshot);
+            screenshotTaken_ = true;
+        }
+        window_->Present();
+        return true;
+    }
+
+    int End() {
+        if (!screenshotTaken_) {
+            // The back buffer is undefined after the last swap: draw the frame once more to write it.
+            Log::Warning("the run ended before the screenshot time; the last frame is written instead");
+            RenderSystem& render = RenderSystem::Of(world_);
+            render.Render();
+            render.Screenshot(options_.screenshot);
+        }
+        return Finish(world_, report_, hooks_);
+    }
+
+private:
+    const LaunchOptions options_; // copies: in a page the run outlives the caller's frame
+    std::FILE* report_;
+    const RunHooks hooks_;
+    std::unique_ptr<Window> window_;
+    World world_;
+    InputFeed input_;
+    bool screenshotTaken_ = true;
+    Uint64 last_ = 0;
+    long frame_ = 0;
+};
+
+#ifdef __EMSCRIPTEN__
+void BrowserFrame(void* run) {
+    auto* r = static_cast<WindowedRun*>(run);
+    if (r->Frame()) return;
+    const int code = r->End();
+    emscripten_cancel_main_loop();
+    delete r;
+    emscripten_force_exit(code);
+}
+#endif
+
 int RunWindowed(const LaunchOptions& options, std::FILE* report, const RunHooks& hooks) {
     std::string error;
     auto window = Window::Open("Hallpass", 1280, 720, error);
@@ -92,47 +176,23 @@ int RunWindowed(const LaunchOptions& options, std::FILE* report, const RunHooks&
         std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
         return RunHeadless(options, report, hooks);
     }
-    Application::SetHeadless(false);
-    World world;
-    RenderSystem& render = RenderSystem::Of(world);
-    if (!render.UseGlBackend(error)) {
+    auto run = std::make_unique<WindowedRun>(options, report, hooks, std::move(window));
+    int code = kExitSuccess;
+    if (!run->Start(code, error)) {
+        run.reset();
         std::fprintf(stderr, "hallpass: %s; running the headless demo instead\n", error.c_str());
         return RunHeadless(options, report, hooks);
     }
-    AudioSystem::Of(world).SetDevice(std::make_unique<SdlAudioDevice>()); // keeps the null device on failure
-    if (int code = Start(world, options, hooks); code != kExitSuccess) return code;
-
-    InputFeed input;
-    input.SetScreenSize(world, window->width(), window->height());
-    InputFeed::LoadKeymap(world);
-    bool screenshotTaken = options.screenshot.empty();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-        const bool open = window->PumpEvents(world, [&](const SDL_Event& e) {
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                input.SetScreenSize(world, window->width(), window->height());
-            input.Feed(world, e);
-        });
-        if (!open || Done(world, hooks)) break;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        render.SetScreenSize(window->width(), window->height());
-        // The clock clamps long stalls. Drawing happens inside the step.
-        world.Step(options.fixedStep ? options.frameTime : static_cast<float>((now - last) / ticksPerSecond));
-        last = now;
-        if (!screenshotTaken && world.clock().unscaledTime >= options.screenshotAt) {
-            render.Screenshot(options.screenshot);
-            screenshotTaken = true;
-        }
-        window->Present();
+    if (code != kExitSuccess) return code;
+#ifdef __EMSCRIPTEN__
+    // The page's animation frames drive the run from here on; this call does not return.
+    emscripten_set_main_loop_arg(BrowserFrame, run.release(), 0, 1);
+    return kExitSuccess;
+#else
+    while (run->Frame()) {
     }
-    if (!screenshotTaken) {
-        // The back buffer is undefined after the last swap: draw the frame once more to write it.
-        Log::Warning("the run ended before the screenshot time; the last frame is written instead");
-        render.Render();
-        render.Screenshot(options.screenshot);
-    }
-    return Finish(world, report, hooks);
+    return run->End();
+#endif
 }
 
 /// The content folder: the one asked for, else the one installed beside the binary

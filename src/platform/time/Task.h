@@ -12,7 +12,19 @@
 // A task may await another task (`co_await Other();`), which runs at once, inside the same run, until
 // it finishes. A task that is not started does nothing.
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The web build's libc++ 13 has coroutines only under their experimental name.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace std
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <functional>
