@@ -32,8 +32,8 @@ public:
     std::string_view TypeName() const override { return "RepeaterNode"; }
 
 private:
-    int numRepeats;  ///< finished child evaluations allowed in all
-    int repeatsLeft; ///< finished child evaluations still allowed
+    [[maybe_unused]] int numRepeats; ///< finished child evaluations allowed in all
+    int repeatsLeft;                 ///< finished child evaluations still allowed
     NodePtr childNode;
 };
 
