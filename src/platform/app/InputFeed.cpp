@@ -112,9 +112,24 @@ void InputFeed::Feed(World& world, const SDL_Event& e) {
     case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) ui.PointerMove(kMousePointer, mouse(e.motion.x, e.motion.y));
         break;
-    case SDL_FINGERDOWN: ui.PointerDown(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
+    case SDL_FINGERDOWN: gestureStarted_ = false; ui.PointerDown(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
     case SDL_FINGERMOTION: ui.PointerMove(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
-    case SDL_FINGERUP: ui.PointerUp(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
+    case SDL_FINGERUP: gestureStarted_ = false; ui.PointerUp(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), finger(e.tfinger.x, e.tfinger.y)); break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID)
+            Input::AddScroll(world, static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+        break;
+    case SDL_MULTIGESTURE:
+        // SDL gives the fingers' spread as a change of distance over the unit square and their midpoint in
+        // 0..1 from the top-left; the first event of a gesture only sets where the midpoint starts.
+        if (e.mgesture.numFingers == 2) {
+            const Vector2 middle(e.mgesture.x, 1.f - e.mgesture.y);
+            const Vector2 moved = gestureStarted_ ? middle - gestureMiddle_ : Vector2(0.f);
+            gestureMiddle_ = middle;
+            gestureStarted_ = true;
+            Input::AddTwoFingerGesture(world, e.mgesture.dDist / 1.41421356f, moved);
+        }
+        break;
     case SDL_CONTROLLERDEVICEADDED:
         if (!gamepad_) gamepad_ = SDL_GameControllerOpen(e.cdevice.which);
         break;

@@ -5,6 +5,8 @@
 // and the display's density into the UI's touch targets. SDL counts pointer positions from the top; the
 // UI from the bottom, so y is turned over on the way.
 
+#include "platform/object/Math.h"
+
 union SDL_Event;
 
 namespace hp {
@@ -28,6 +30,8 @@ public:
 private:
     void* gamepad_ = nullptr; ///< SDL_GameController*, the first one plugged in
     int width_ = 1, height_ = 1;
+    bool gestureStarted_ = false; ///< a two-finger gesture's midpoint is known
+    Vector2 gestureMiddle_{0.f};  ///< where it was, 0..1 of the screen, y up
 };
 
 } // namespace hp

@@ -50,6 +50,11 @@ public:
     void PreUpdate() override {
         keys.BeginFrame();
         pad.BeginFrame();
+        scrollInFrame = scroll;
+        spreadInFrame = spread;
+        dragInFrame = drag;
+        scroll = spread = 0.f;
+        drag = Vector2(0.f);
         const float dt = world_.clock().unscaledDeltaTime;
         for (int a = 0; a < kAxisCount; ++a) {
             const float target = KeyboardRaw(a);
@@ -110,6 +115,10 @@ public:
     float deadZone = 0.19f;
     Vector2 virtualStick{0.f};
     Vector2 scripted{0.f};
+    float scroll = 0.f, spread = 0.f; ///< since the running frame began
+    Vector2 drag{0.f};
+    float scrollInFrame = 0.f, spreadInFrame = 0.f; ///< taken over when it began
+    Vector2 dragInFrame{0.f};
     std::vector<std::string> warned;
 
 private:
@@ -240,6 +249,31 @@ void Input::SetKeymap(const Keymap& keymap) {
 }
 
 void Input::SetKeymap(World& world, const Keymap& keymap) { State(&world)->keymap = keymap; }
+
+float Input::mouseScrollDelta() {
+    InputSystem* s = State();
+    return s ? s->scrollInFrame : 0.f;
+}
+
+void Input::AddScroll(World& world, float notches) {
+    if (std::isfinite(notches)) State(&world)->scroll += notches;
+}
+
+float Input::pinchDelta() {
+    InputSystem* s = State();
+    return s ? s->spreadInFrame : 0.f;
+}
+
+Vector2 Input::twoFingerDrag() {
+    InputSystem* s = State();
+    return s ? s->dragInFrame : Vector2(0.f);
+}
+
+void Input::AddTwoFingerGesture(World& world, float spread, const Vector2& drag) {
+    InputSystem* s = State(&world);
+    if (std::isfinite(spread)) s->spread += spread;
+    if (std::isfinite(drag.x) && std::isfinite(drag.y)) s->drag += drag;
+}
 
 void Input::SetVirtualStick(const Vector2& value) {
     if (World* world = World::CurrentOrNull()) SetVirtualStick(*world, value);

@@ -66,8 +66,9 @@ std::optional<Key> KeyFromName(std::string_view name);
 /// The gamepad's buttons by where they sit: South is A on most pads, East B, West X, North Y.
 enum class GamepadButton { South, East, West, North, Back, Start, Count };
 
-/// What the keys are bound to (Keymap.h). Use takes the action offered where the player stands.
-enum class InputAction { MoveForward, MoveBack, MoveLeft, MoveRight, Use, Count };
+/// What the keys are bound to (Keymap.h). Use takes the action offered where the player stands; the
+/// turns swing the follow camera round her a step at a time.
+enum class InputAction { MoveForward, MoveBack, MoveLeft, MoveRight, Use, TurnLeft, TurnRight, Count };
 
 class Input {
 public:
@@ -108,6 +109,17 @@ public:
     static const Keymap& keymap();
     static void SetKeymap(const Keymap& keymap);
     static void SetKeymap(World& world, const Keymap& keymap);
+
+    // --- the wheel and two-finger gestures, summed between frames and taken over like the presses ---
+    /// Wheel notches since the frame before this one; rolling away from the player is positive.
+    static float mouseScrollDelta();
+    static void AddScroll(World& world, float notches);
+    /// Two fingers on the screen since the frame before this one: how much they spread apart (positive) or
+    /// pinched together, as a share of the screen's diagonal.
+    static float pinchDelta();
+    /// How far the two fingers' midpoint moved, as shares of the screen's width and height (y up).
+    static Vector2 twoFingerDrag();
+    static void AddTwoFingerGesture(World& world, float spread, const Vector2& drag);
 
     // --- other sources ---
     /// The on-screen joystick's value, magnitude 0..1; the joystick feeds the world it lives in.

@@ -1,55 +1,23 @@
 #include "platform/input/Keymap.h"
 
 #include "platform/app/Log.h"
+#include "platform/app/SmallFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace hp {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr std::string_view kActionNames[] = {"MoveForward", "MoveBack", "MoveLeft", "MoveRight", "Use"};
+constexpr std::string_view kActionNames[] = {"MoveForward", "MoveBack", "MoveLeft", "MoveRight", "Use",
+                                             "TurnLeft",    "TurnRight"};
 static_assert(std::size(kActionNames) == static_cast<std::size_t>(InputAction::Count), "every action has a name");
 
 std::optional<InputAction> ActionFromName(std::string_view name) {
     for (std::size_t i = 0; i < std::size(kActionNames); ++i)
         if (kActionNames[i] == name) return static_cast<InputAction>(i);
     return std::nullopt;
-}
-
-enum class Read { Whole, Missing, Damaged };
-
-/// Only a regular file of at most kMaxFileBytes is read, so a folder or a device in its place is damage.
-Read ReadFile(const std::string& path, std::string& text, std::string& why) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return Read::Missing;
-    if (!fs::is_regular_file(status)) {
-        why = "it is not a file";
-        return Read::Damaged;
-    }
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > Keymap::kMaxFileBytes) {
-        why = ec ? ec.message() : "larger than " + std::to_string(Keymap::kMaxFileBytes) + " bytes";
-        return Read::Damaged;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        why = "it cannot be read";
-        return Read::Damaged;
-    }
-    return Read::Whole;
 }
 
 } // namespace
@@ -60,6 +28,8 @@ Keymap::Keymap() {
     keys_[Index(InputAction::MoveLeft)] = {Key::A, Key::LeftArrow};
     keys_[Index(InputAction::MoveRight)] = {Key::D, Key::RightArrow};
     keys_[Index(InputAction::Use)] = {Key::Space, Key::Return};
+    keys_[Index(InputAction::TurnLeft)] = {Key::Q};
+    keys_[Index(InputAction::TurnRight)] = {Key::E};
 }
 
 std::string_view Keymap::ActionName(InputAction action) {
@@ -129,15 +99,15 @@ bool Keymap::FromJson(std::string_view text, std::string& why) {
 Keymap Keymap::Load(const std::string& path) {
     Keymap keymap;
     std::string text, why;
-    switch (ReadFile(path, text, why)) {
-    case Read::Missing: Log::Info("keymap: no " + path + "; playing with the default keys"); break;
-    case Read::Whole:
+    switch (ReadSmallFile(path, kMaxFileBytes, text, why)) {
+    case SmallFileRead::Missing: Log::Info("keymap: no " + path + "; playing with the default keys"); break;
+    case SmallFileRead::Whole:
         if (keymap.FromJson(text, why)) {
             Log::Info("keymap: the keys of " + path);
             break;
         }
         [[fallthrough]];
-    case Read::Damaged:
+    case SmallFileRead::Damaged:
         keymap = Keymap();
         Log::Warning("keymap: " + path + " is damaged (" + why + "); playing with the default keys, the file is left as it is");
         break;
@@ -145,27 +115,6 @@ Keymap Keymap::Load(const std::string& path) {
     return keymap;
 }
 
-bool Keymap::Save(const std::string& path, std::string& why) const {
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << ToJson();
-        out.flush();
-        if (!out) {
-            why = "cannot write " + temporary;
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        why = "cannot replace " + path + ": " + ec.message();
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
+bool Keymap::Save(const std::string& path, std::string& why) const { return WriteSmallFile(path, ToJson(), why); }
 
 } // namespace hp

@@ -3,7 +3,7 @@
 // save but not in it, so that a damaged or missing key file never costs progress:
 //
 //   { "MoveForward": ["W", "UpArrow"], "MoveBack": ["S", "DownArrow"], "MoveLeft": ["A", "LeftArrow"],
-//     "MoveRight": ["D", "RightArrow"], "Use": ["Space", "Return"] }
+//     "MoveRight": ["D", "RightArrow"], "Use": ["Space", "Return"], "TurnLeft": ["Q"], "TurnRight": ["E"] }
 //
 // Key names are KeyName's. An action the file leaves out keeps its default keys (a file written before
 // the action existed); an empty list leaves the action on no key. A file that is not such an object, names
