@@ -1,5 +1,6 @@
 #include "bot/CampaignBot.h"
 
+#include "bot/BotSenses.h"
 #include "core/TimeManager.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace hp {
@@ -29,6 +31,27 @@ constexpr const char* kMarks[3] = {"Dumpster", "Sewers", "Ground"};
 /// The path of day `day`'s (0 to 9) button on the level select.
 std::string DayButton(int day) { return "Menu/LevelSelect/Level_" + std::to_string(day + 1); }
 
+/// What the bot waits for at each stage but the day's.
+const char* AwaitedScreen(CampaignBot::Stage stage) {
+    switch (stage) {
+    case CampaignBot::Stage::MENU: return "the menu";
+    case CampaignBot::Stage::DAYWINDOW:
+    case CampaignBot::Stage::ENDINGWINDOW: return "the load window";
+    case CampaignBot::Stage::DAYLOADING: return "the day";
+    case CampaignBot::Stage::VICTORY: return "the victory panel";
+    case CampaignBot::Stage::ENDINGLOADING: return "the ending";
+    case CampaignBot::Stage::DAY:
+    case CampaignBot::Stage::OVER: break;
+    }
+    return "the next screen";
+}
+
+/// "Compete game 40%": the menu's completion for `marks` of the 30.
+std::string CompletionFor(int marks) {
+    const float percent = marks * 100.f / (3 * CampaignBot::kDays);
+    return "Compete game " + std::to_string(static_cast<int>(std::nearbyint(percent))) + "%";
+}
+
 } // namespace
 
 CampaignBot::CampaignBot() = default;
@@ -36,8 +59,9 @@ CampaignBot::~CampaignBot() = default;
 
 std::string CampaignBot::Line(const Day& day) {
     char text[160];
-    std::snprintf(text, sizeof text, "Day %d %s: %s at %s after %.1f game minutes", day.day, LevelBot::MethodName(day.method),
-                  day.won ? "won" : "lost", day.clock.c_str(), static_cast<double>(day.gameSeconds / 60.f));
+    std::snprintf(text, sizeof text, "Day %d %s: %s at %s after %.1f game minutes", day.day,
+                  LevelBot::MethodName(day.method), day.won ? "won" : "lost", day.clock.c_str(),
+                  static_cast<double>(day.gameSeconds / 60.f));
     return text + (day.failure.empty() ? "" : " (" + day.failure + ")");
 }
 
@@ -74,17 +98,15 @@ void CampaignBot::Update() {
     if (outcome_ != Outcome::PLAYING) return;
     const bool waitingForScreen = stage_ != Stage::DAY;
     if (waitingForScreen && Time::unscaledTime() - stageStarted_ > screenTimeout) {
-        const char* what[] = {"the menu", "the load window", "the day", "", "the victory panel",
-                              "the load window", "the ending"};
-        return Lose(std::string(what[static_cast<int>(stage_)]) + " did not come up to be tapped");
+        return Lose(std::string(AwaitedScreen(stage_)) + " did not come up to be tapped" +
+                    (tapBlocked_.empty() ? "" : ": " + tapBlocked_));
     }
     switch (stage_) {
     case Stage::MENU:
         OnMenu();
         break;
     case Stage::DAYWINDOW:
-        if (Tap(Panel("Menu/Panels", "LoadSceneWindow") ? Object("Menu/Panels/LoadSceneWindow/Window/Load") : nullptr))
-            Enter(Stage::DAYLOADING, "");
+        if (TapGo()) Enter(Stage::DAYLOADING, "");
         break;
     case Stage::DAYLOADING:
         if (Object("Levels")) {
@@ -100,6 +122,12 @@ void CampaignBot::Update() {
         OnDay();
         break;
     case Stage::VICTORY: {
+        // The review prompt comes up over the victory panel now and then; a player answers it with Later.
+        if (GameObject* prompt = Panel("HUD/Panels", "RatePanel")) {
+            if (Transform* later = prompt->transform().Find("Window/Later"); later && Tap(&later->gameObject()))
+                Note("tapped Later on the review prompt");
+            break;
+        }
         // After the last day the panel tells that the game is done; both lead back to the menu.
         GameObject* panel = Panel("HUD/Panels", "VictoryPanel");
         if (!panel) panel = Panel("HUD/Panels", "GameIsCompletedPanel");
@@ -111,8 +139,7 @@ void CampaignBot::Update() {
         break;
     }
     case Stage::ENDINGWINDOW:
-        if (Tap(Panel("Menu/Panels", "LoadSceneWindow") ? Object("Menu/Panels/LoadSceneWindow/Window/Load") : nullptr))
-            Enter(Stage::ENDINGLOADING, "tapped Go");
+        if (TapGo()) Enter(Stage::ENDINGLOADING, "tapped Go");
         break;
     case Stage::ENDINGLOADING:
         if (Object("Ending")) {
@@ -138,6 +165,8 @@ void CampaignBot::OnMenu() {
         if (last.day < kDays && !menu.open[last.day])
             return Lose("day " + std::to_string(last.day + 1) + " is still locked after day " +
                         std::to_string(last.day) + " was won");
+        if (menu.completion != CompletionFor(menu.Marks()))
+            return Lose("the menu reads \"" + menu.completion + "\" with " + std::to_string(menu.Marks()) + " marks");
     }
     int day = 0;
     LevelBot::Method method = LevelBot::Method::DUMPSTER;
@@ -145,7 +174,8 @@ void CampaignBot::OnMenu() {
         if (menu.Marks() < 3 * kDays) return Lose("no open day lacks a mark, yet the menu shows " +
                                                   std::to_string(menu.Marks()) + " marks");
         // Every mark shows: the menu reads 100% and the ending opens.
-        if (menu.completion != "Compete game 100%") return Lose("all marks show, but the menu reads \"" + menu.completion + "\"");
+        if (menu.completion != CompletionFor(3 * kDays))
+            return Lose("all marks show, but the menu reads \"" + menu.completion + "\"");
         if (menu.endingLocked) return Lose("all marks show, but the ending's button is still locked");
         if (Tap(Object("Menu/CompletionSlot/GameCompletion/EndingButton")))
             Enter(Stage::ENDINGWINDOW, "the menu reads \"" + menu.completion + "\"; tapped Ending");
@@ -187,6 +217,11 @@ CampaignBot::Menu CampaignBot::ReadMenu() const {
     const GameObject* completion = Object("Menu/CompletionSlot/GameCompletion/CompletionText");
     const GameObject* lock = Object("Menu/CompletionSlot/GameCompletion/EndingButton/Lock");
     if (!select || !completion || !lock) return menu;
+    // The menu is read once it can be tapped: the loading picture over it has gone (and with it the first
+    // frame of the level select, which shows the days open and marked).
+    const GameObject* first = Object(DayButton(0));
+    const RectTransform* rect = first ? first->GetComponent<RectTransform>() : nullptr;
+    if (!rect || EventSystem::Of(world()).EventTargetAt(rect->screenRect().center()) != first) return menu;
     menu.shown = true;
     for (int day = 0; day < kDays; ++day) {
         const GameObject* button = Object(DayButton(day));
@@ -234,10 +269,15 @@ bool CampaignBot::Tap(GameObject* button) {
     const float now = Time::unscaledTime();
     const RectTransform* rect = button ? button->GetComponent<RectTransform>() : nullptr;
     const Button* press = button ? button->GetComponent<Button>() : nullptr;
-    EventSystem& events = EventSystem::Of(world());
     // A person taps what is drawn on top where the finger lands, and only a button that takes taps.
-    const bool tappable = rect && press && button->activeInHierarchy() && press->IsInteractable() &&
-                          events.EventTargetAt(rect->screenRect().center()) == button;
+    const GameObject* top = rect ? EventSystem::Of(world()).EventTargetAt(rect->screenRect().center()) : nullptr;
+    if (!button) tapBlocked_ = "the button is not there";
+    else if (!rect || !press) tapBlocked_ = button->name + " is no button";
+    else if (!button->activeInHierarchy()) tapBlocked_ = BotSenses::HiddenPart(*button) + " is switched off";
+    else if (!press->IsInteractable()) tapBlocked_ = button->name + " takes no taps";
+    else if (top != button) tapBlocked_ = button->name + " lies under " + (top ? BotSenses::PathOf(*top) : "something");
+    else tapBlocked_.clear();
+    const bool tappable = tapBlocked_.empty();
     if (!tappable || tapTarget_.get() != button) {
         tapTarget_ = tappable ? button : nullptr;
         tappableSince_ = now;
@@ -247,6 +287,13 @@ bool CampaignBot::Tap(GameObject* button) {
     ScriptedPointer(world(), kTapPointer).Click(rect->screenRect().center());
     tapTarget_ = nullptr;
     return true;
+}
+
+bool CampaignBot::TapGo() {
+    // The menu's load window loads whatever the last button picked: a day or the ending.
+    const GameObject* window = Panel("Menu/Panels", "LoadSceneWindow");
+    Transform* go = window ? window->transform().Find("Window/Load") : nullptr;
+    return Tap(go ? &go->gameObject() : nullptr);
 }
 
 // --- bookkeeping ---

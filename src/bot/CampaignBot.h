@@ -97,6 +97,8 @@ private:
     GameObject* Panel(const char* stack, const char* id) const;
     /// Taps `button` once it has been the top-most thing at its middle for `tapSettle`; true on the tap.
     bool Tap(GameObject* button);
+    /// Taps the load window's Go.
+    bool TapGo();
 
     void Enter(Stage next, const std::string& what);
     void Note(const std::string& what);
@@ -113,6 +115,7 @@ private:
     float dayStarted_ = 0.f;       ///< game time
     Ref<GameObject> tapTarget_;    ///< the button waiting to be tapped
     float tappableSince_ = -1.f;   ///< real time it became the top-most at its middle
+    std::string tapBlocked_;       ///< why the last button could not be tapped
     Day playing_;                  ///< the day being played
     bool checkReturn_ = false;     ///< back from a victory: the menu must show what it earned
     Ref<LevelBot> levelBot_;
