@@ -13,6 +13,8 @@ void DataLoader::Start() { LoadSavedGame(); }
 void DataLoader::LoadSavedGame() {
     // what the last run saved
     const GameData::LoadResult loaded = GameData::LoadData();
+    // and how the player likes to play, from the file beside the save
+    GameData::LoadSettings();
     // no usable distance yet: the one quality 1 uses
     if (!(GameData::farClipPlane > 0.f)) GameData::farClipPlane = 500.f;
     // every start begins at quality 1

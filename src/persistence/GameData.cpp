@@ -381,6 +381,18 @@ void GameData::Set(std::vector<bool>& flags, int index, bool value) {
     flags[index] = value;
 }
 
+void GameData::LoadSettings() { settings = PlayerSettings::Load(PlayerSettings::Path()); }
+
+bool GameData::SaveSettings() {
+    std::string why;
+    if (settings.Save(PlayerSettings::Path(), why)) {
+        Application::PersistentDataWritten();
+        return true;
+    }
+    Log::Error("settings: not saved: " + why);
+    return false;
+}
+
 void GameData::Reset() {
     level.assign(kLevelSlots, false);
     currentLevel = 0;
@@ -399,6 +411,7 @@ void GameData::Reset() {
     isSoundMuted = false;
     farClipPlane = masterVolume = musicVolume = SFXVolume = 0.f;
     qualityIndex = 0;
+    settings = PlayerSettings();
     guardedSave_.clear();
     damagedSavePath_.clear();
 }

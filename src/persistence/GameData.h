@@ -16,6 +16,8 @@
 // refuses to write over it, so the player's progress is there again once the file can be read. The same
 // holds for a damaged file that could not be moved aside.
 
+#include "persistence/PlayerSettings.h"
+
 #include <string>
 #include <vector>
 
@@ -62,6 +64,13 @@ public:
     static inline float musicVolume = 0.f;  ///< saved: "MusicVolume"
     static inline float SFXVolume = 0.f;    ///< saved: "SFXVolume"
     static inline int qualityIndex = 0;     ///< saved: the engine's quality level
+    /// Camera, interface and accessibility choices: in their own file beside the save (PlayerSettings.h).
+    static inline PlayerSettings settings;
+
+    /// Reads the settings file into `settings` (the defaults when it is missing or damaged).
+    static void LoadSettings();
+    /// Writes `settings` to their file; false, with an error line, when it could not.
+    static bool SaveSettings();
 
     /// Writes the saved part to the save file. Returns false, with an error line, when it could not; the
     /// previous file is then still whole.
