@@ -40,6 +40,8 @@ void SetUpRenderer(MeshRenderer& r, std::shared_ptr<Material> material, int sort
     r.castShadows = false;
     r.receiveShadows = false;
     r.sortingOrder = sortingOrder;
+    // A cone behind a wall still shows where the watcher looks.
+    r.seeThroughWalls = true;
 }
 
 } // namespace

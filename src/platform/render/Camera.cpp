@@ -107,6 +107,8 @@ HP_REGISTER(CameraFollow) {
     type.Field("yaw", &CameraFollow::yaw);
     type.Field("lookHeight", &CameraFollow::lookHeight);
     type.Field("smoothTime", &CameraFollow::smoothTime);
+    type.Field("seeThrough", &CameraFollow::seeThrough);
+    type.Field("seeThroughRadius", &CameraFollow::seeThroughRadius);
 }
 
 namespace {

@@ -79,6 +79,9 @@ public:
     float yaw = 0.f;          ///< heading of the view, degrees; 0 looks along +Z
     float lookHeight = 1.f;   ///< look point above the target's origin, metres
     float smoothTime = 0.12f; ///< seconds to close most of a gap; 0 snaps
+    /// What stands between the camera and the target is cut away around the line of sight (SeeThrough.h).
+    bool seeThrough = true;
+    float seeThroughRadius = 1.6f; ///< of the cut around the target's line of sight, metres
 
     /// The pose the rig eases towards.
     Vector3 DesiredPosition() const;

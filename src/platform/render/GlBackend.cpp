@@ -29,7 +29,8 @@ struct GlVertex {
 
 struct SurfaceUniforms {
     GLint model, normalMatrix, viewProjection, lightViewProjection, uvTransform, color, toLight, lightColor,
-        ambient, unlit, useTexture, useShadow, texture, shadowMap, shadowTexel;
+        ambient, unlit, useTexture, useShadow, texture, shadowMap, shadowTexel, eye, cutCount, cut, cutKeep,
+        cuttable, alphaScale;
 };
 
 class GlBackend final : public RenderBackend {
@@ -52,7 +53,9 @@ public:
         u_ = {at("uModel"),       at("uNormalMatrix"), at("uViewProjection"), at("uLightViewProjection"),
               at("uUVTransform"), at("uColor"),        at("uToLight"),        at("uLightColor"),
               at("uAmbient"),     at("uUnlit"),        at("uUseTexture"),     at("uUseShadow"),
-              at("uTexture"),     at("uShadowMap"),    at("uShadowTexel")};
+              at("uTexture"),     at("uShadowMap"),    at("uShadowTexel"),    at("uEye"),
+              at("uCutCount"),    at("uCut"),          at("uCutKeep"),        at("uCuttable"),
+              at("uAlphaScale")};
         depthModel_ = glGetUniformLocation(depth_, "uModel");
         depthViewProjection_ = glGetUniformLocation(depth_, "uViewProjection");
         // Two sampler kinds may not share a unit, even when one is unused.
@@ -154,6 +157,7 @@ public:
         glUniform3fv(u_.toLight, 1, glm::value_ptr(toLight));
         glUniform3f(u_.lightColor, pass.lightColor.r, pass.lightColor.g, pass.lightColor.b);
         glUniform3f(u_.ambient, pass.ambient.r, pass.ambient.g, pass.ambient.b);
+        SetSeeThrough(pass.seeThrough);
         shadowOn_ = pass.shadowMap && shadowReady_;
         if (shadowOn_) {
             glActiveTexture(GL_TEXTURE1);
@@ -166,7 +170,12 @@ public:
 
     void DoDraw(const DrawItem& item) override {
         const Material& m = *item.material;
-        const int blend = m.blending == BlendMode::Alpha ? 1 : 0;
+        const int blend = m.blending == BlendMode::Alpha || item.throughWalls ? 1 : 0;
+        SetThroughWalls(item.throughWalls);
+        if (item.cuttable != cuttableOn_) {
+            glUniform1i(u_.cuttable, item.cuttable ? 1 : 0);
+            cuttableOn_ = item.cuttable;
+        }
         if (blend != blendOn_) {
             if (blend) {
                 glEnable(GL_BLEND);
@@ -196,6 +205,7 @@ public:
     }
 
     void EndPass() override {
+        SetThroughWalls(false);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -287,6 +297,29 @@ protected:
     }
 
 private:
+    // --- seeing through walls (SeeThrough.h) ---
+
+    void SetSeeThrough(const SeeThroughCut& cut) {
+        glUniform3f(u_.eye, cut.eye.x, cut.eye.y, cut.eye.z);
+        glUniform1i(u_.cutCount, cut.count);
+        if (cut.count > 0) {
+            glUniform4fv(u_.cut, cut.count, glm::value_ptr(cut.points[0]));
+            glUniform1fv(u_.cutKeep, cut.count, cut.keepBelow);
+        }
+        glUniform1i(u_.cuttable, 1);
+        cuttableOn_ = true;
+        glUniform1f(u_.alphaScale, 1.f);
+        throughWallsOn_ = false;
+    }
+
+    /// Second draws show only where something nearer stands, at a third of their opacity.
+    void SetThroughWalls(bool on) {
+        if (on == throughWallsOn_) return;
+        throughWallsOn_ = on;
+        glDepthFunc(on ? GL_GREATER : GL_LEQUAL);
+        glUniform1f(u_.alphaScale, on ? 0.35f : 1.f);
+    }
+
     void EnsureArrays(detail::GpuMesh& g) {
         if (g.vao) return;
         glGenVertexArrays(1, &g.vao);
@@ -451,6 +484,7 @@ private:
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     bool shadowReady_ = false, shadowOn_ = false;
     int blendOn_ = -1;
+    bool cuttableOn_ = true, throughWallsOn_ = false;
     PassInfo pass_;
     std::vector<GlVertex> staging_;
     std::vector<std::uint8_t> textureStaging_, readStaging_;

@@ -31,9 +31,11 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUV;
 out vec4 vShadowPosition;
+out vec3 vWorld;
 
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vColor = aColor;
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
@@ -47,6 +49,7 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUV;
 in vec4 vShadowPosition;
+in vec3 vWorld;
 
 uniform vec4 uColor;
 uniform vec3 uToLight;     // unit, towards the sun
@@ -58,8 +61,40 @@ uniform int uUseShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+// The see-through cut (SeeThrough.h): tubes from the eye to the points kept in sight.
+uniform vec3 uEye;
+uniform int uCutCount;
+uniform vec4 uCut[8];        // xyz the point, w the tube's radius
+uniform float uCutKeep[8];   // nothing lower is cut
+uniform int uCuttable;
+uniform float uAlphaScale;   // faint second draws through walls
 
 out vec4 fragColor;
+
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+
+// Cuts whole inside 0.6 of a tube's radius and dithers out to its rim, so the hole reads as a fade;
+// the 0.6 m in front of a point are its own (as SeeThrough.cpp).
+void CutAway() {
+    if (uCuttable == 0 || uCutCount == 0) return;
+    ivec2 cell = ivec2(gl_FragCoord.xy) % 4;
+    float threshold = (kBayer[cell.y * 4 + cell.x] + 0.5) / 16.0;
+    vec3 toFragment = vWorld - uEye;
+    for (int k = 0; k < 8; ++k) {
+        if (k >= uCutCount) break;
+        if (vWorld.y < uCutKeep[k]) continue;
+        vec3 axis = uCut[k].xyz - uEye;
+        float len = length(axis);
+        if (len <= 0.6) continue;
+        axis /= len;
+        float along = dot(toFragment, axis);
+        if (along <= 0.0 || along > len - 0.6) continue;
+        float off = length(toFragment - axis * along);
+        float kept = smoothstep(uCut[k].w * 0.6, uCut[k].w, off);
+        if (kept < threshold) discard;
+    }
+}
 
 float Sunlit() {
     vec3 p = vShadowPosition.xyz / vShadowPosition.w * 0.5 + 0.5;
@@ -74,8 +109,10 @@ float Sunlit() {
 }
 
 void main() {
+    CutAway();
     vec4 base = uColor * vColor;
     if (uUseTexture == 1) base *= texture(uTexture, vUV);
+    base.a *= uAlphaScale;
     if (uUnlit == 1) {
         fragColor = base;
         return;

@@ -573,6 +573,10 @@ void RenderSystem::DrawCamera(const Camera& camera, const QualityLevel& quality,
     pass.ambient = settings.ambientLight;
     pass.shadowMap = shadowMapDrawn_ && !pass.target;
     pass.lightViewProjection = lightViewProjection_;
+    if (!pass.target) {
+        CollectSeeThrough(camera, renderers_, pass.seeThrough);
+        seeThrough_ = pass.seeThrough;
+    }
     const Frustum frustum(pass.projection * pass.view);
     const Vector3 eye = pass.cameraPosition;
     RenderStats& stats = backend_->stats();
@@ -580,6 +584,7 @@ void RenderSystem::DrawCamera(const Camera& camera, const QualityLevel& quality,
 
     opaque_.clear();
     transparent_.clear();
+    throughWalls_.clear();
     auto add = [&](const DrawItem& item, int sortingOrder, const Vector3& centre) {
         const Vector3 d = centre - eye;
         DrawEntry e{item, sortingOrder, glm::dot(d, d)};
@@ -607,13 +612,20 @@ void RenderSystem::DrawCamera(const Camera& camera, const QualityLevel& quality,
         }
         r->UpdateMesh();
         const Matrix4& model = r->transform().localToWorldMatrix();
+        const bool body = pass.seeThrough.count > 0 && dynamic_cast<const SkinnedMeshRenderer*>(r);
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Material* m = r->materials.empty()                        ? Material::Default().get()
                                 : s < static_cast<int>(r->materials.size()) ? r->materials[s].get()
                                                                             : nullptr;
             if (!m) continue;
             const SubMesh& sm = mesh->GetSubMesh(s);
-            add({mesh, sm.indexStart, sm.indexCount, m, model, r->receiveShadows}, r->sortingOrder, b.center);
+            const DrawItem item{mesh, sm.indexStart, sm.indexCount, m, model, r->receiveShadows, !body};
+            add(item, r->sortingOrder, b.center);
+            if (r->seeThroughWalls && pass.seeThrough.count > 0) {
+                DrawEntry behind{item, r->sortingOrder, 0.f};
+                behind.item.throughWalls = true;
+                throughWalls_.push_back(behind);
+            }
         }
     }
 
@@ -656,6 +668,8 @@ void RenderSystem::DrawCamera(const Camera& camera, const QualityLevel& quality,
     for (const DrawEntry& e : opaque_)
         backend_->Draw(e.item);
     for (const DrawEntry& e : transparent_)
+        backend_->Draw(e.item);
+    for (const DrawEntry& e : throughWalls_)
         backend_->Draw(e.item);
     backend_->EndPass();
 }

@@ -16,6 +16,7 @@
 #include "platform/object/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderers.h"
+#include "platform/render/SeeThrough.h"
 
 #include <cstdint>
 #include <memory>
@@ -136,6 +137,9 @@ public:
     void PreUpdate() override;
     void Render() override;
 
+    /// The see-through cut of the last screen camera drawn (SeeThrough.h); count 0 when none cut.
+    const SeeThroughCut& seeThrough() const { return seeThrough_; }
+
     Camera* mainCamera() const;
     const std::vector<Camera*>& cameras() const { return cameras_; }
 
@@ -185,6 +189,8 @@ private:
     Color lightColor_{1.f};
     std::vector<Camera*> order_;
     std::vector<DrawEntry> opaque_, transparent_;
+    std::vector<DrawEntry> throughWalls_; ///< second draws of what shows through walls (SeeThrough.h)
+    SeeThroughCut seeThrough_;
     std::shared_ptr<Mesh> blobMesh_;
     std::vector<Vector3> blobVertices_, particleVertices_;
     std::vector<Color> blobColors_, particleColors_;

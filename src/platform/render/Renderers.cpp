@@ -87,6 +87,7 @@ HP_REGISTER(Renderer) {
     type.Field("castShadows", &Renderer::castShadows);
     type.Field("receiveShadows", &Renderer::receiveShadows);
     type.Field("static", &Renderer::isStatic);
+    type.Field("seeThroughWalls", &Renderer::seeThroughWalls);
 }
 
 HP_REGISTER(MeshFilter) { type.Field("mesh", &MeshFilter::mesh); }

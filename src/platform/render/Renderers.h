@@ -31,6 +31,9 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
     bool isStatic = false; ///< merged into a static batch when first drawn; never moves after
+    /// Its parts hidden behind other geometry are drawn again faintly over it (marks on the floor that
+    /// must stay readable behind a wall: the vision cones). Never batched parts.
+    bool seeThroughWalls = false;
 
     /// The first material, or the default one.
     const std::shared_ptr<Material>& sharedMaterial() const;

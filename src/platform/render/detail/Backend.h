@@ -7,6 +7,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SeeThrough.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,8 @@ struct DrawItem {
     const Material* material = nullptr;
     Matrix4 model{1.f};
     bool receiveShadows = true;
+    bool cuttable = true;     ///< the pass's see-through cut applies (not to character bodies)
+    bool throughWalls = false; ///< drawn only where something nearer hides it, faintly (SeeThrough.h)
 };
 
 struct PassInfo {
@@ -48,6 +51,7 @@ struct PassInfo {
     bool shadowMap = false; ///< sample the shadow map drawn this frame
     bool overlay = false;   ///< flat quads over the frame: no depth test, both sides drawn
     Matrix4 lightViewProjection{1.f};
+    SeeThroughCut seeThrough; ///< count 0: nothing is cut
 };
 
 class RenderBackend {
