@@ -3,6 +3,8 @@
 #include "platform/app/Log.h"
 #include "platform/input/Input.h"
 #include "platform/object/Transform.h"
+#include "platform/time/Time.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/UI.h"
 
 namespace hp {
@@ -22,6 +24,8 @@ void ActionButton::Awake() {
         return;
     }
     if (!label) label = button->GetComponentInChildren<Text>(true);
+    // The Use keys press it already; as a menu's widget too, one key would press it twice.
+    if (keyboard) button->navigable = false;
     // Hiding the object this component lives on would stop it from ever showing the button again.
     ownObject_ = transform().IsChildOf(button->transform());
     if (ownObject_)
@@ -31,7 +35,9 @@ void ActionButton::Awake() {
 
 void ActionButton::OnEnable() {
     if (Button* b = button.get()) {
-        clickListener_ = b->onClick.AddListener([this] { Press(); });
+        clickListener_ = b->onClick.AddListener([this] {
+            if (!holdToAct) Press(); // held, the press went down long before the click
+        });
         listenedTo_ = b;
     }
     Refresh(true);
@@ -52,10 +58,35 @@ void ActionButton::Press() {
 
 void ActionButton::Update() {
     Refresh(false);
+    if (holdToAct) {
+        UpdateHeld();
+        return;
+    }
     // A press edge, not the key's state: a tap let go before this frame ran still counts, and a key held
     // since before the button appeared does not.
-    const bool pressed = keyboard && Input::GetActionDown(InputAction::Use);
+    // Paused, the keys work the menu in front, not the game behind it.
+    const bool pressed = keyboard && Time::timeScale() > 0.f && Input::GetActionDown(InputAction::Use);
     if (pressed && offered() && (!button || button->IsInteractable())) Press();
+}
+
+void ActionButton::UpdateHeld() {
+    // The button goes while its action runs, so a pointer holds on as long as it stays down.
+    const bool pressedNow = button && button->pressed();
+    const bool keyHeld = keyboard && Time::timeScale() > 0.f && Input::GetAction(InputAction::Use);
+    const bool pointerHeld = held_ ? EventSystem::Of(world()).AnyPointerDown() : pressedNow;
+    const bool held = keyHeld || pointerHeld;
+    const bool wentDown = (keyHeld && Input::GetActionDown(InputAction::Use)) || (pressedNow && !holding_);
+    holding_ = pressedNow;
+    if (!held_ && wentDown && offered() && (!button || button->IsInteractable())) {
+        held_ = offered();
+        Press();
+        return;
+    }
+    // a tap let go before this frame ran starts nothing lasting: it is let go as well
+    if (ActionTrigger* running = held_.get(); running && !held) {
+        if (running->isRunning()) running->Cancel();
+        held_.reset();
+    }
 }
 
 void ActionButton::Refresh(bool force) {

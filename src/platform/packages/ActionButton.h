@@ -25,6 +25,9 @@ public:
     /// Shows the offered action's name; the first Text under the button when empty.
     Ref<Text> label;
     bool keyboard = true; ///< the Use keys and the gamepad's South button press the button too
+    /// Held actions: the action starts when the button or a Use key goes down and is broken off when it is
+    /// let go before the action is done (for players who hold rather than tap). Off: a tap starts it.
+    bool holdToAct = false;
 
     /// The action a press starts now, or null.
     ActionTrigger* offered() const;
@@ -37,6 +40,10 @@ public:
     void Update() override;
 
 private:
+    /// The held mode's frame: start on the press, break off on the release.
+    void UpdateHeld();
+    Ref<ActionTrigger> held_; ///< the action started by the hold going on
+    bool holding_ = false;
     /// Brings the button in line with the offer when it has changed since the last time (or `force`).
     void Refresh(bool force);
     void Show(bool shown);

@@ -7,6 +7,7 @@
 #include "platform/object/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Navigation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,8 @@ void ThirdPersonController::Update() {
     const float dt = Time::deltaTime();
     if (!(dt > 0.f)) return; // paused: everything stays as it is
 
+    // free to walk, the move keys are the player's, not the menus'
+    if (!lockMovement) UiNavigation::Of(world()).GameTookTheKeys();
     float travel = 0.f;
     const Vector3 stick = StickDirection(travel);
     speed_ = math::MoveTowards(speed_, WantedSpeed(travel), std::max(acceleration, 0.f) * dt);
@@ -105,7 +108,49 @@ void ThirdPersonController::Update() {
                          "\": no navigation mesh under the player; it stands still");
         }
     }
+    KeepClearOfBlocking();
     PublishSpeed();
+}
+
+void ThirdPersonController::KeepClearOfBlocking() {
+    if (blockingMask.value == 0) return;
+    const float keep = std::max(radius, 0.f);
+    Transform& t = transform();
+    const Vector3 knee = t.position() + Vector3(0.f, 0.5f, 0.f);
+    Physics::OverlapSphereNonAlloc(knee, keep, touching_, blockingMask, QueryTriggerInteraction::Ignore);
+    if (touching_.empty()) return;
+    Vector3 push(0.f);
+    for (Collider* c : touching_) {
+        const auto* box = dynamic_cast<const BoxCollider*>(c);
+        if (!box) continue;
+        const Transform& bt = box->transform();
+        const Vector3 at = knee + push;
+        const Vector3 local = bt.InverseTransformPoint(at) - box->center();
+        const Vector3 half = box->size() * 0.5f;
+        const Vector3 inside = glm::clamp(local, -half, half);
+        Vector3 away = at - bt.TransformPoint(inside + box->center());
+        away.y = 0.f;
+        const float distance = glm::length(away);
+        if (distance >= keep) continue;
+        if (distance > 1e-4f) {
+            push += away * ((keep - distance) / distance);
+            continue;
+        }
+        // Inside the box (a leaf swung over her): out through the nearer of its two upright faces.
+        const Vector3 scale = bt.lossyScale();
+        const float outX = (half.x - std::abs(local.x)) * std::abs(scale.x);
+        const float outZ = (half.z - std::abs(local.z)) * std::abs(scale.z);
+        Vector3 axis = outX < outZ ? bt.right() * (local.x < 0.f ? -1.f : 1.f)
+                                   : bt.forward() * (local.z < 0.f ? -1.f : 1.f);
+        axis.y = 0.f;
+        if (math::SqrMagnitude(axis) < 1e-8f) continue;
+        push += glm::normalize(axis) * (std::min(outX, outZ) + keep);
+    }
+    if (math::SqrMagnitude(push) < 1e-10f) return;
+    const NavMesh* nav = world().GetSystem<NavMesh>();
+    const Vector3 from = t.position();
+    Vector3 reached = from;
+    if (nav && nav->MoveAlongSurface(from, from + push, reached, areaMask)) t.SetPosition(reached);
 }
 
 Vector3 ThirdPersonController::Unblocked(const Vector3& from, const Vector3& move) const {

@@ -44,7 +44,8 @@ public:
     bool lockMovement = false;   ///< no walking and no turning from input; the player stands still
     int areaMask = NavMesh::AllAreas; ///< areas (bit 1 << area) the player may walk on
     /// Colliders on these layers stop the player as walls do, though the navigation mesh runs under them
-    /// (a shut door's leaves): the player keeps `radius` from them and slides along. None by default.
+    /// (a shut door's leaves): the player keeps `radius` from them and slides along, and one that moves
+    /// onto her (a closing leaf) pushes her out to the side she stands on. None by default.
     LayerMask blockingMask{0};
     float radius = 0.3f; ///< kept from blocking colliders, metres (>= 0)
 
@@ -67,6 +68,8 @@ private:
     /// How far of `move` (on the ground) the player gets before a blocking collider; slides along it.
     Vector3 Unblocked(const Vector3& from, const Vector3& move) const;
     float WantedSpeed(float travel) const;
+    /// Moves the player out of blocking boxes that came within `radius` of her, over the mesh.
+    void KeepClearOfBlocking();
     void PublishSpeed();
 
     Vector3 velocity_{0.f};   ///< m/s
@@ -75,6 +78,7 @@ private:
     int speedParameter_ = -1; ///< "Speed" in the animator's controller, -1 when it has none
     const AnimatorController* speedParameterOf_ = nullptr; ///< where `speedParameter_` was looked up
     bool warnedOffMesh_ = false;
+    std::vector<Collider*> touching_; ///< kept between frames, spares the overlap query's allocation
 };
 
 } // namespace hp

@@ -2,6 +2,7 @@
 
 #include "platform/app/Log.h"
 #include "platform/object/Transform.h"
+#include "platform/ui/Navigation.h"
 #include "platform/ui/UI.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ constexpr float kNoClip = std::numeric_limits<float>::infinity();
 
 // The looks of the parts widgets draw themselves, before the widget's tint.
 constexpr Color kPartInk{0.13f, 0.13f, 0.16f, 1.f}; ///< captions, arrows, check marks
-constexpr Color kSliderFill{0.3f, 0.62f, 1.f, 1.f};
 constexpr Color kKnob{1.f, 1.f, 1.f, 1.f};
 constexpr Color kListRow{0.97f, 0.97f, 0.97f, 1.f};
 constexpr Color kListChosen{0.78f, 0.87f, 1.f, 1.f};
@@ -90,8 +90,29 @@ void UiRenderer::Draw() {
             DrawParts(node, frame);
         }
     }
+    DrawFocusRing();
     for (const OpenList& list : openLists_)
         DrawOpenList(list);
+}
+
+void UiRenderer::DrawFocusRing() {
+    // The keyboard's widget: a bright ring in a dark one, seen on light and dark menus alike.
+    const UiNavigation* navigation = world_.GetSystem<UiNavigation>();
+    const Selectable* focused = navigation ? navigation->focused() : nullptr;
+    if (!focused || !focused->isActiveAndEnabled()) return;
+    const auto* rect = focused->gameObject().GetComponent<RectTransform>();
+    if (!rect) return;
+    const UiRect r = ToRender(rect->screenRect());
+    const float t = std::max(3.f, static_cast<float>(render_.screenHeight()) / 200.f);
+    auto ring = [&](const UiRect& a, float width, const Color& color) {
+        DrawSprite(UiSprite::Plain, {{a.min.x - width, a.max.y}, {a.max.x + width, a.max.y + width}}, color, kNoClip);
+        DrawSprite(UiSprite::Plain, {{a.min.x - width, a.min.y - width}, {a.max.x + width, a.min.y}}, color, kNoClip);
+        DrawSprite(UiSprite::Plain, {{a.min.x - width, a.min.y}, {a.min.x, a.max.y}}, color, kNoClip);
+        DrawSprite(UiSprite::Plain, {{a.max.x, a.min.y}, {a.max.x + width, a.max.y}}, color, kNoClip);
+    };
+    const UiRect inner{r.min - Vector2(t), r.max + Vector2(t)};
+    ring(inner, t * 2.f, Color(0.05f, 0.05f, 0.1f, 1.f));
+    ring(inner, t, Color(1.f, 0.84f, 0.1f, 1.f));
 }
 
 // --- the draw list ---
@@ -363,7 +384,7 @@ void UiRenderer::DrawSliderParts(const Slider& slider, const UiFrame& frame) {
     const float x = r.min.x + r.width() * slider.normalizedValue();
     if (!slider.fillRect) {
         const float inset = r.height() * 0.25f;
-        DrawSprite(UiSprite::Plain, {{r.min.x, r.min.y + inset}, {x, r.max.y - inset}}, kSliderFill * tint,
+        DrawSprite(UiSprite::Plain, {{r.min.x, r.min.y + inset}, {x, r.max.y - inset}}, slider.fillColor * tint,
                    kNoClip);
     }
     if (!slider.handleRect) {

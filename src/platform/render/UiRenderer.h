@@ -134,6 +134,7 @@ private:
     void DrawDropdownParts(const Dropdown& dropdown, const UiFrame& frame);
     void DrawJoystickParts(const VirtualJoystick& stick, const UiFrame& frame);
     void DrawOpenList(const OpenList& list);
+    void DrawFocusRing();
 
     /// A string in a box of render pixels; `extra` scales it beyond the canvas (local scale tweens). Laid
     /// out again unless `cache` holds it laid out for the same string, size, box and atlas.

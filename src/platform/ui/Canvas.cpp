@@ -2,6 +2,7 @@
 
 #include "platform/object/Transform.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Navigation.h"
 
 #include <cmath>
 
@@ -27,7 +28,9 @@ float Canvas::scaleFactor() const {
     // Blending the logarithms keeps the factor fair: a screen twice as wide and half as high gives 1 at 0.5.
     const float logWidth = std::log2(screen.x / referenceResolution.x);
     const float logHeight = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(math::Lerp(logWidth, logHeight, math::Clamp01(matchWidthOrHeight)));
+    const float fitted = std::exp2(math::Lerp(logWidth, logHeight, math::Clamp01(matchWidthOrHeight)));
+    const EventSystem* events = EventSystem::Find(world());
+    return fitted * (events ? events->uiScale() : 1.f);
 }
 
 UiFrame Canvas::rootFrame() const {
@@ -52,6 +55,7 @@ Vector2 Canvas::screenSize() {
 void Canvas::SetScreenSize(const Vector2& pixels) { EventSystem::current().SetScreenSize(pixels); }
 
 void Canvas::OnEnable() {
+    UiNavigation::Of(world()); // a UI on the screen can be worked with the keys
     EventSystem& events = EventSystem::Of(world());
     enableSerial_ = events.NextCanvasSerial();
     events.AddCanvas(*this);

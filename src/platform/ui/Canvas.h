@@ -5,6 +5,9 @@
 // Canvases with a higher sortingOrder are drawn, and hit by pointers, above those with a lower one; equal
 // orders go by when the canvases were enabled, the later on top.
 //
+// The player's UI scale (EventSystem::uiScale) multiplies the factor; a window that would then leave the
+// screen carries FitInScreen.
+//
 // A canvas under another canvas is part of its parent's tree: it adds no scaling and no order of its own.
 
 #include "platform/content/Registry.h"

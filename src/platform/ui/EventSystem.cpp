@@ -36,6 +36,8 @@ void EventSystem::SetScreenSize(const Vector2& pixels) {
     screenSize_ = glm::max(pixels, Vector2(1.f)); // a minimised window still lays out
 }
 
+void EventSystem::SetUiScale(float scale) { uiScale_ = std::isfinite(scale) ? std::clamp(scale, 1.f, 2.f) : 1.f; }
+
 void EventSystem::SetScreenDpi(float dpi) {
     if (dpi > 0.f && std::isfinite(dpi)) screenDpi_ = dpi; // a display that reports nothing keeps the last
 }
@@ -166,6 +168,10 @@ GameObject* EventSystem::pressTarget(int pointerId) const {
 bool EventSystem::IsPointerDown(int pointerId) const {
     const Pointer* p = FindPointer(pointerId);
     return p && p->down;
+}
+
+bool EventSystem::AnyPointerDown() const {
+    return std::any_of(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.down; });
 }
 
 void EventSystem::PointerDown(int pointerId, const Vector2& position) {

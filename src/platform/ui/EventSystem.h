@@ -79,6 +79,9 @@ public:
     void SetScreenDpi(float dpi);
     /// Pixels for `dp` density-independent pixels on this display.
     float DpToPixels(float dp) const { return dp * screenDpi_ / kBaselineDpi; }
+    /// The player's size for the whole UI, 1 to 2 (100 to 200 %): every canvas's scale times this (Canvas.h).
+    float uiScale() const { return uiScale_; }
+    void SetUiScale(float scale);
 
     // --- pointer input, screen pixels ---
     void PointerDown(int pointerId, const Vector2& position);
@@ -97,6 +100,8 @@ public:
     /// The object that took the press of this pointer, while it is down.
     GameObject* pressTarget(int pointerId) const;
     bool IsPointerDown(int pointerId) const;
+    /// Some pointer (the mouse's button, a finger) is down.
+    bool AnyPointerDown() const;
 
     /// While set, every new press goes to this handler whatever it is over (an open drop-down list takes
     /// the next press, inside or outside of it). Cleared by passing null or when the component is gone.
@@ -141,6 +146,7 @@ private:
     World& world_;
     Vector2 screenSize_{1920.f, 1080.f};
     float screenDpi_ = kBaselineDpi;
+    float uiScale_ = 1.f;
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> sorted_;           ///< reused by every raycast
     std::vector<PointerHandler*> handlers_; ///< reused by every send

@@ -12,6 +12,7 @@ HP_REGISTER(Selectable) {
     type.Field("normalColor", &Selectable::normalColor);
     type.Field("pressedColor", &Selectable::pressedColor);
     type.Field("disabledColor", &Selectable::disabledColor);
+    type.Field("navigable", &Selectable::navigable);
     type.Field("targetGraphic", &Selectable::targetGraphic);
     type.Method("SetInteractable", &Selectable::SetInteractable);
 }
@@ -24,6 +25,7 @@ HP_REGISTER(Button) {
 
 HP_REGISTER(Slider) {
     type.Base<Selectable>();
+    type.Field("fillColor", &Slider::fillColor);
     type.Field("minValue", &Slider::minValue_);
     type.Field("maxValue", &Slider::maxValue_);
     type.Field("wholeNumbers", &Slider::wholeNumbers_);

@@ -32,6 +32,8 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     /// The graphic tinted by the widget's state; the graphic on the widget's own object when not set.
     Ref<Graphic> targetGraphic;
+    /// Takes the keyboard's and the gamepad's focus (Navigation.h); off for the controls of play.
+    bool navigable = true;
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool interactable);
@@ -78,6 +80,8 @@ public:
     Ref<RectTransform> fillRect;
     /// Anchored at the value along its parent (its anchors' x follow the normalised value).
     Ref<RectTransform> handleRect;
+    /// The fill the UI pass draws when there is no fillRect (times the widget's tint).
+    Color fillColor{0.3f, 0.62f, 1.f, 1.f};
     LevelValueEvent<float> onValueChanged;
 
     float minValue() const { return minValue_; }

@@ -366,5 +366,41 @@ TEST(ActionTriggerContentTest, ThePlayerWalksToAPickUpAndTakesItWithTheButton) {
     Input::ClearScriptedAxes();
 }
 
+TEST(ActionButtonTest, HeldActionsRunWhileTheKeyOrThePointerIsHeldAndBreakOffWhenLetGo) {
+    struct Case {
+        const char* what;
+        bool pointer;      // the button pressed with the mouse, else with Space
+        float heldFor;     // seconds
+        Events afterwards; // from the press on
+    };
+    const Case cases[] = {
+        {"Space held through the action", false, 1.3f, {"Key start", "Key finished"}},
+        {"Space let go half-way", false, 0.5f, {"Key start", "Key cancel"}},
+        {"the mouse held through the action", true, 1.3f, {"Key start", "Key finished"}},
+        {"the mouse let go half-way", true, 0.5f, {"Key start", "Key cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickUpScene s;
+        s.Point("Key", {0.f, 0.f, 0.f}, 1.f);
+        Hud hud(s.tw);
+        hud.action->holdToAct = true;
+        ScriptedPointer pointer;
+        s.Put({0.5f, 0.f, 0.f});
+        s.Heard();
+        if (c.pointer)
+            pointer.Press(Hud::kCentre);
+        else
+            Input::SetKey(Key::Space, true);
+        s.tw.RunFor(c.heldFor);
+        if (c.pointer)
+            pointer.Release(Hud::kCentre);
+        else
+            Input::SetKey(Key::Space, false);
+        s.tw.RunFor(1.5f);
+        EXPECT_EQ(s.Heard(), c.afterwards);
+    }
+}
+
 } // namespace
 } // namespace hp::test

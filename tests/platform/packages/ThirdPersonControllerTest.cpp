@@ -121,6 +121,59 @@ TEST(ThirdPersonControllerTest, BlockingCollidersStopThePlayerOverTheMesh) {
     Input::SetScriptedAxes(0.f, 0.f);
 }
 
+TEST(ThirdPersonControllerTest, AClosingLeafPushesThePlayerOutOfTheDoorwayToHerSide) {
+    // A 1.6 m doorway in the wall along z = 0; its leaf hangs on a hinge at x = -0.8 and swings shut from
+    // standing open along +z or -z while the player stands still where it closes. A leaf that meets her on
+    // its way carries her on to the side it closes towards; one that shuts beside her pushes her off it.
+    struct Case {
+        const char* what;
+        Vector3 at;
+        float openAngle; // the hinge's yaw before it closes, degrees
+        float side;      // the side of the wall she ends on: +1 north, -1 south
+    };
+    const Case cases[] = {
+        {"in the leaf's way just north of where it shuts, from the north", {-0.4f, 0.f, 0.05f}, -90.f, -1.f},
+        {"just south of where it shuts, from the north", {-0.4f, 0.f, -0.05f}, -90.f, -1.f},
+        {"north of where its tip shuts, from the south", {-0.1f, 0.f, 0.02f}, 90.f, 1.f},
+        {"in the middle of the leaf's sweep, from the north", {-0.5f, 0.f, 0.35f}, -90.f, -1.f},
+    };
+    const LayerMask walls = LayerMask::GetMask("Wall");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walker w;
+        GameObject& hinge = w.s.tw.Create("Hinge");
+        hinge.transform().SetPosition({-0.8f, 0.f, 0.f});
+        hinge.transform().SetEulerAngles({0.f, c.openAngle, 0.f});
+        GameObject& leaf = w.s.tw.Create("Leaf", &hinge.transform());
+        leaf.layer = LayerMask::NameToLayer("Wall");
+        leaf.transform().SetLocalPosition({0.4f, 1.05f, 0.f});
+        leaf.AddComponent<BoxCollider>()->SetSize({0.8f, 2.1f, 0.06f});
+        ThirdPersonController& player = w.Player(c.at);
+        player.blockingMask = walls;
+        w.Stick(0.f, 0.f);
+        w.Frames(2);
+        for (int i = 1; i <= 30; ++i) {
+            hinge.transform().SetEulerAngles({0.f, c.openAngle * (1.f - i / 30.f), 0.f});
+            w.Frames(1);
+            const Vector3 knee = Pos(player) + Vector3(0.f, 0.5f, 0.f);
+            ASSERT_TRUE(Physics::OverlapSphere(knee, player.radius - 0.02f, walls, QueryTriggerInteraction::Ignore).empty())
+                << "the leaf stands inside the player at frame " << i << ", at " << Pos(player).x << ", "
+                << Pos(player).z;
+        }
+        EXPECT_GT(Pos(player).z * c.side, player.radius - 0.05f) << "out of the leaf, on her side";
+        // She walks away from the shut door on her side, and the leaf stops her going back.
+        w.Stick(0.f, c.side);
+        w.Frames(60);
+        EXPECT_GT(Pos(player).z * c.side, 2.f) << "free to walk away";
+        // Pushing into the shut leaf's middle from her side gets her no further than before it.
+        player.transform().SetPosition({-0.4f, 0.f, 2.f * c.side});
+        w.Stick(0.f, -c.side);
+        w.Frames(120);
+        EXPECT_GT(Pos(player).z * c.side, player.radius - 0.05f) << "the shut leaf still stops her";
+    }
+    Input::SetScriptedAxes(0.f, 0.f);
+}
+
 TEST(ThirdPersonControllerTest, ALockedPlayerNeitherWalksNorTurns) {
     Walker w;
     ThirdPersonController& player = w.Player({0.f, 0.f, -5.f});
