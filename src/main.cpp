@@ -1,7 +1,9 @@
 // hallpass: the game, windowed or headless. See `hallpass --help`.
 
+#include "bot/CampaignBot.h"
 #include "bot/LevelBot.h"
 #include "bot/LoseBot.h"
+#include "bot/TutorialBot.h"
 #include "persistence/DataLoader.h"
 #include "persistence/GameData.h"
 #include "platform/app/CommandLine.h"
@@ -26,6 +28,9 @@
 namespace {
 
 constexpr int kStartUpScene = 0; ///< build index of the scene whose data loader reads the save
+constexpr int kTutorialScene = 3;
+/// Without --frames a bot's run lasts until the bot is done, within this many frames.
+constexpr long kBotFrames = 60L * 60 * 60 * 8;
 
 
 /// What every bot run shares: the bot, a component on an object of its own added once the first scene is
@@ -74,6 +79,10 @@ const std::vector<BotEntry>& Bots() {
          [](const std::string& value) {
              return BotHooks<hp::LoseBot>([value](hp::LoseBot& bot) { hp::LoseBot::ParseCause(value, bot.cause); });
          }},
+        {"tutorial", kTutorialScene, "", {""},
+         [](const std::string&) { return BotHooks<hp::TutorialBot>([](hp::TutorialBot&) {}); }},
+        {"campaign", kStartUpScene, "", {""},
+         [](const std::string&) { return BotHooks<hp::CampaignBot>([](hp::CampaignBot&) {}); }},
     };
     return bots;
 }
@@ -90,7 +99,7 @@ bool TakeBotOptions(std::vector<std::string>& args, std::map<std::string, std::s
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         bool isBotOption = false;
-        for (const BotEntry& entry : Bots()) isBotOption = isBotOption || args[i] == entry.option;
+        for (const BotEntry& entry : Bots()) isBotOption = isBotOption || (*entry.option && args[i] == entry.option);
         if (!isBotOption) {
             rest.push_back(args[i]);
             continue;
@@ -113,9 +122,13 @@ bool TakeBotOptions(std::vector<std::string>& args, std::map<std::string, std::s
 std::string BotUsage() {
     std::string text = "bots (--bot NAME):\n";
     for (const BotEntry& entry : Bots()) {
-        text += std::string("  ") + entry.name + " [" + entry.option + " ";
-        for (std::size_t i = 0; i < entry.values.size(); ++i) text += (i ? "|" : "") + entry.values[i];
-        text += "]\n";
+        text += std::string("  ") + entry.name;
+        if (*entry.option) {
+            text += std::string(" [") + entry.option + " ";
+            for (std::size_t i = 0; i < entry.values.size(); ++i) text += (i ? "|" : "") + entry.values[i];
+            text += "]";
+        }
+        text += "\n";
     }
     return text;
 }
@@ -131,8 +144,11 @@ int main(int argc, char** argv) {
     const BotEntry* bot = options ? FindBot(options->bot) : nullptr;
     if (options && !options->bot.empty() && !bot) error = "unknown bot \"" + options->bot + "\"";
     if (bot && bot->scene >= 0 && options->sceneGiven && options->scene != bot->scene)
-        error = std::string("--bot ") + bot->name + " plays the " + (bot->scene == hp::kLevelScene ? "level" : "its") +
-                " scene (--scene " + std::to_string(bot->scene) + "), not scene " + std::to_string(options->scene);
+        error = std::string("--bot ") + bot->name + " plays " +
+                (bot->scene == hp::kLevelScene ? "the level scene" : "a scene of its own") + " (--scene " +
+                std::to_string(bot->scene) + "), not scene " + std::to_string(options->scene);
+    if (bot && bot->scene >= 0 && bot->scene != hp::kLevelScene && options->level)
+        error = std::string("--bot ") + bot->name + " plays no day of --level's choosing";
     std::string botValue = bot ? bot->values.front() : "";
     for (const auto& [option, value] : botValues) {
         if (!bot || option != bot->option) {
@@ -170,6 +186,7 @@ int main(int argc, char** argv) {
     if (bot) {
         if (!options->sceneGiven && bot->scene >= 0) options->scene = bot->scene;
         hooks = bot->hooks(botValue);
+        if (!options->frames) options->frames = kBotFrames;
     }
     hooks.prepare = [&options = *options] {
         // A run that starts past the start-up scene plays on top of the saved game, as if it had come
