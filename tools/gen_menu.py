@@ -6,7 +6,8 @@
   content/scenes/menu.json           build index 1: level select (locked days say how they open, a key
                                      to the marks), tutorial, settings, quit
   content/scenes/ending.json         build index 4
-  content/templates/SettingsPanel.json   volumes, quality, mute, save
+  content/templates/SettingsPanel.json   volumes, quality, interface size, colours, captions, actions,
+                                         keys, mute, save
   content/templates/SchoolClock.json     the day-and-time and part-of-day labels and the skip button
 
 Run it again after changing the layout; the files are what the game loads. An argument names another
@@ -282,60 +283,130 @@ def ending():
 
 # --- the settings panel ---
 
-def slider_row(name, text, y, method):
-    return {"name": name, "components": [rect((820, 90), (0, y))],
-            "children": [
-                label("Label", text, 44, stretch=((0, 0), (0.3, 1)), align="MiddleLeft"),
-                {"name": "Slider",
-                 "components": [
-                     {"type": "RectTransform", "anchorMin": [0.32, 0.3], "anchorMax": [1, 0.7], "sizeDelta": [0, 0]},
-                     {"type": "Image", "sprite": "RoundedRect", "color": [0.30, 0.32, 0.40, 1]},
-                     {"type": "Slider", "minValue": -80, "maxValue": 0, "value": 0,
-                      "fillRect": {"ref": "Window/%s/Slider/Fill" % name},
-                      "handleRect": {"ref": "Window/%s/Slider/Handle" % name},
-                      "onValueChanged": [{"target": {"ref": "."}, "method": method}]}],
-                 "children": [
-                     {"name": "Fill", "components": [rect(stretch=((0, 0), (0, 1))),
-                                                     {"type": "Image", "sprite": "RoundedRect", "color": BUTTON,
-                                                      "raycastTarget": False}]},
-                     {"name": "Handle", "components": [
-                         {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "sizeDelta": [56, 56]},
-                         {"type": "Image", "sprite": "Circle", "color": INK, "raycastTarget": False}]},
-                 ]},
-            ]}
+FIELD = [0.30, 0.32, 0.40, 1]  # the face of a slider, a drop-down or a toggle
+# The actions, in the game's order (InputAction), as the keys window names them.
+ACTIONS = [("MoveForward", "Walk forward"), ("MoveBack", "Walk back"), ("MoveLeft", "Walk left"),
+           ("MoveRight", "Walk right"), ("Use", "Take the action"), ("TurnLeft", "Turn the view left"),
+           ("TurnRight", "Turn the view right")]
+
+
+def setting_row(name, text, y, control):
+    """A row of the settings window: its name at the left, its control over the rest."""
+    return {"name": name, "components": [rect((940, 80), (0, y))],
+            "children": [label("Label", text, 40, stretch=((0, 0), (0.3, 1)), align="MiddleLeft"), control]}
+
+
+def slider_row(name, text, y, method, low=-80, high=0, whole=False, target=".", value_label=False):
+    right = 0.82 if value_label else 1
+    control = {"name": "Slider",
+               "components": [
+                   {"type": "RectTransform", "anchorMin": [0.32, 0.3], "anchorMax": [right, 0.7], "sizeDelta": [0, 0]},
+                   {"type": "Image", "sprite": "RoundedRect", "color": FIELD},
+                   {"type": "Slider", "minValue": low, "maxValue": high, "value": low, "wholeNumbers": whole,
+                    "fillRect": {"ref": "Window/%s/Slider/Fill" % name},
+                    "handleRect": {"ref": "Window/%s/Slider/Handle" % name},
+                    "onValueChanged": [{"target": {"ref": target}, "method": method}]}],
+               "children": [
+                   {"name": "Fill", "components": [rect(stretch=((0, 0), (0, 1))),
+                                                   {"type": "Image", "sprite": "RoundedRect", "color": BUTTON,
+                                                    "raycastTarget": False}]},
+                   {"name": "Handle", "components": [
+                       {"type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "sizeDelta": [56, 56]},
+                       {"type": "Image", "sprite": "Circle", "color": INK, "raycastTarget": False}]},
+               ]}
+    row = setting_row(name, text, y, control)
+    if value_label:
+        row["children"].append(label("Value", "100 %", 40, stretch=((0.84, 0), (1, 1)), align="MiddleRight"))
+    return row
+
+
+def dropdown_row(name, text, y, options, method, target="."):
+    control = {"name": "Dropdown",
+               "components": [
+                   {"type": "RectTransform", "anchorMin": [0.32, 0.05], "anchorMax": [1, 0.95], "sizeDelta": [0, 0]},
+                   {"type": "Image", "sprite": "RoundedRect", "color": FIELD},
+                   {"type": "Dropdown", "options": options, "value": 0,
+                    "captionText": {"ref": "Window/%s/Dropdown/Caption" % name},
+                    "onValueChanged": [{"target": {"ref": target}, "method": method}]}],
+               "children": [label("Caption", options[0], 40)]}
+    return setting_row(name, text, y, control)
+
+
+def toggle_row(name, text, y, method, target="."):
+    control = {"name": "Toggle",
+               "components": [
+                   {"type": "RectTransform", "anchorMin": [0.32, 0.5], "anchorMax": [0.32, 0.5],
+                    "anchoredPosition": [35, 0], "sizeDelta": [70, 70]},
+                   {"type": "Image", "sprite": "RoundedRect", "color": FIELD},
+                   {"type": "Toggle", "isOn": False,
+                    "onValueChanged": [{"target": {"ref": target}, "method": method}]}]}
+    return setting_row(name, text, y, control)
+
+
+def keys_window():
+    """The keys: a row per action with its keys on a button; choosing one waits for the next key."""
+    rows = []
+    for i, (action, text) in enumerate(ACTIONS):
+        y = 300 - i * 90
+        rows.append({"name": action, "components": [rect((860, 80), (0, y))], "children": [
+            label("Label", text, 38, stretch=((0, 0), (0.48, 1)), align="MiddleLeft"),
+            {"name": "Button", "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 0.05], "anchorMax": [1, 0.95], "sizeDelta": [0, 0]},
+                {"type": "Image", "sprite": "RoundedRect", "color": FIELD},
+                {"type": "Button", "onClick": [{"target": {"ref": "Keys"}, "method": "Listen", "arg": i}]},
+                click_sound()],
+             "children": [label("Keys", "", 38)]}]})
+    reset = button("Defaults", "Default keys", (380, 100), (-220, -370), color=GREY, font=40,
+                   on_click=[{"target": {"ref": "Keys"}, "method": "ResetKeys"}], extra=[click_sound()])
+    done = button("Done", "Done", (380, 100), (220, -370), color=GO, font=40,
+                  on_click=[{"target": {"ref": "Keys"}, "component": "GameObject", "method": "SetActive",
+                             "arg": False}], extra=[click_sound()])
+    return {"name": "Keys", "active": False,
+            "components": [rect(stretch=FULL), {"type": "Image", "color": [0.05, 0.05, 0.1, 0.85]},
+                           {"type": "KeyBindings",
+                            "keyLabels": [{"ref": "Keys/Window/%s/Button/Keys" % a} for a, _ in ACTIONS]}],
+            "children": [{"name": "Window",
+                          "components": [rect((1000, 960), (0, 0)),
+                                         {"type": "Image", "sprite": "RoundedRect", "color": PANEL},
+                                         {"type": "FitInScreen"}],
+                          "children": [label("Title", "Keys", 64, stretch=((0, 0.88), (1, 0.98)))] + rows
+                          + [reset, done]}]}
 
 
 def settings_panel():
-    quality = {"name": "Quality", "components": [rect((820, 90), (0, -90))],
-               "children": [
-                   label("Label", "Quality", 44, stretch=((0, 0), (0.3, 1)), align="MiddleLeft"),
-                   {"name": "Dropdown",
-                    "components": [
-                        {"type": "RectTransform", "anchorMin": [0.32, 0.05], "anchorMax": [1, 0.95], "sizeDelta": [0, 0]},
-                        {"type": "Image", "sprite": "RoundedRect", "color": [0.30, 0.32, 0.40, 1]},
-                        {"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 1,
-                         "captionText": {"ref": "Window/Quality/Dropdown/Caption"},
-                         "onValueChanged": [{"target": {"ref": "."}, "method": "SetQuality"}]}],
-                    "children": [label("Caption", "Medium", 44)]},
-               ]}
-    mute = button("Mute", "", (260, 110), (-280, -230), color=GREY,
+    quality = dropdown_row("Quality", "Quality", 70, ["Low", "Medium", "High"], "SetQuality")
+    quality["children"][1]["components"][2]["value"] = 1
+    quality["children"][1]["children"] = [label("Caption", "Medium", 40)]
+    mute = button("Mute", "", (230, 100), (-375, -390), color=GREY,
                   extra=[{"type": "MuteButton", "soundOn": {"ref": "Window/Mute/SoundOn"},
                           "soundOff": {"ref": "Window/Mute/SoundOff"}}],
-                  children=[label("SoundOn", "Sound on", 40), label("SoundOff", "Muted", 40)])
+                  children=[label("SoundOn", "Sound on", 38), label("SoundOff", "Muted", 38)])
     mute["children"] = mute["children"][1:]  # the icons are the labels
-    save = button("Save", "Save", (260, 110), (0, -230), color=GO,
+    keys = button("KeysButton", "Keys", (230, 100), (-125, -390), color=BUTTON, font=40,
+                  on_click=[{"target": {"ref": "Keys"}, "component": "GameObject", "method": "SetActive",
+                             "arg": True}], extra=[click_sound()])
+    # The save button says whether the game and the settings were written.
+    save = button("Save", "Save", (230, 100), (125, -390), color=GO, font=40,
                   on_click=[{"target": {"ref": "Window/Save"}, "method": "Save"}],
-                  extra=[{"type": "DataSave"}, click_sound()])
-    close = button("Close", "Close", (260, 110), (280, -230), color=GREY,
+                  extra=[{"type": "SaveConfirmation", "note": {"ref": "Window/Saved"}}, click_sound()])
+    close = button("Close", "Close", (230, 100), (375, -390), color=GREY, font=40,
                    extra=[click_sound(), {"type": "HidePanel"}])
+    saved = label("Saved", "Saved", 40, stretch=((0, 0.02), (1, 0.07)), color=[0.55, 0.90, 0.60, 1])
     window = {"name": "Window",
-              "components": [rect((1000, 740), (0, 30)), {"type": "Image", "sprite": "RoundedRect", "color": PANEL}],
+              "components": [rect((1100, 1000), (0, 0)), {"type": "Image", "sprite": "RoundedRect", "color": PANEL},
+                             {"type": "FitInScreen"}],
               "children": [
-                  label("Title", "Settings", 72, stretch=((0, 0.84), (1, 0.98))),
-                  slider_row("Master", "Master", 220, "SetMasterVolume"),
-                  slider_row("Music", "Music", 110, "SetMusicVolume"),
-                  slider_row("Effects", "Effects", 0, "SetSFXVolume"),
-                  quality, mute, save, close,
+                  label("Title", "Settings", 64, stretch=((0, 0.91), (1, 0.99))),
+                  slider_row("Master", "Master", 340, "SetMasterVolume"),
+                  slider_row("Music", "Music", 250, "SetMusicVolume"),
+                  slider_row("Effects", "Effects", 160, "SetSFXVolume"),
+                  quality,
+                  slider_row("UiScale", "UI size", -20, "SetUiScale", low=100, high=200, whole=True,
+                             value_label=True),
+                  dropdown_row("Palette", "Colours", -110, ["Standard", "Colour-blind safe"], "SetPalette"),
+                  toggle_row("Captions", "Captions", -200, "SetCaptions"),
+                  dropdown_row("Actions", "Actions", -290, ["Tap to act", "Hold to act"], "SetActionMode"),
+                  mute, keys, save, close, saved,
               ]}
     write("templates/SettingsPanel.json", {
         "name": "SettingsPanel",
@@ -344,11 +415,14 @@ def settings_panel():
             {"type": "SettingsMenu", "audioMixer": "Main", "controllerAudioMixer": "Controller",
              "sliderMaster": {"ref": "Window/Master/Slider"}, "sliderMusic": {"ref": "Window/Music/Slider"},
              "sliderSFX": {"ref": "Window/Effects/Slider"}, "qualityDropdown": {"ref": "Window/Quality/Dropdown"}},
+            {"type": "AccessibilitySettings", "uiScaleSlider": {"ref": "Window/UiScale/Slider"},
+             "uiScaleValue": {"ref": "Window/UiScale/Value"}, "paletteDropdown": {"ref": "Window/Palette/Dropdown"},
+             "captionsToggle": {"ref": "Window/Captions/Toggle"}, "actionsDropdown": {"ref": "Window/Actions/Dropdown"}},
             # The mute button finds the scene's controller; the panel brings one, so every scene that shows
             # the settings can mute.
             {"type": "SoundController"},
         ],
-        "children": [window]})
+        "children": [window, keys_window()]})
 
 
 # --- the clock of the heads-up display ---

@@ -18,6 +18,7 @@ import os
 import sys
 from collections import namedtuple
 
+from accessibility_blocks import captions, scene_accessibility
 from scene_blocks import (
     Blocks, FULL, action_button_holder, action_buttons, area, cutting_tool, joystick, marker,
     panel_stack, rect, suspicion_meter,
@@ -1109,6 +1110,7 @@ managers["children"] += [
     {"name": "Settings", "components": [
         {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"},
         {"type": "SoundController"}]},
+    scene_accessibility(),
 ]
 
 # --- the heads-up display ---------------------------------------------------------------------------------
@@ -1129,6 +1131,7 @@ hud = {"name": "HUD", "components": [
     suspicion_meter(290),
     action_buttons(),
     action_button_holder([-60, 300], [300, 130]),
+    captions(40),
     panel_stack(PANELS),
 ]}
 
@@ -1176,6 +1179,7 @@ objects = [
     {"name": "Main Camera", "tag": "MainCamera", "components": [
         {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
         {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},
+        {"type": "CameraControls"},
         {"type": "CameraSettings"}]},
     {"template": "MiniMapCamera"},
     game_over_view(),

@@ -19,6 +19,7 @@ import json
 import os
 import sys
 
+from accessibility_blocks import captions, scene_accessibility
 from scene_blocks import (
     Blocks, FULL, action_button_holder, action_buttons, cutting_tool, joystick, panel_stack, rect,
     suspicion_meter,
@@ -127,6 +128,7 @@ managers = {"name": "Managers", "children": [
     {"name": "Settings", "components": [
         {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"},
         {"type": "SoundController"}]},
+    scene_accessibility(),
 ]}
 markers = {"name": "Markers", "children": [{"name": "Home", "transform": {"position": [5, 0, 1]}}]}
 
@@ -152,6 +154,7 @@ hud = {"name": "HUD", "components": [
     suspicion_meter(170),
     action_buttons(),
     action_button_holder([-80, 80], [300, 150]),
+    captions(40),
     panel_stack(PANELS),
 ]}
 
@@ -173,6 +176,7 @@ objects = [
     {"name": "Main Camera", "tag": "MainCamera", "components": [
         {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
         {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},
+        {"type": "CameraControls"},
         {"type": "CameraSettings"}]},
     {"name": "GameOverPivot", "transform": {"position": [5, 12, -4], "rotation": [35, 0, 0]}},
     hud,

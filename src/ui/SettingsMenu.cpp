@@ -6,6 +6,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Widgets.h"
+#include "ui/AccessibilitySettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,8 @@ void SettingOnStart::Start() {
     SetParameter(audioMixer, "SFXVolume", GameData::SFXVolume);
     SetParameter(controllerAudioMixer, "SFXVolume", GameData::SFXVolume);
     SetParameter(audioMixer, "MusicVolume", GameData::musicVolume);
+    // and the size the player chose for the interface
+    AccessibilitySettings::ApplyUiScale(world());
 }
 
 } // namespace hp
