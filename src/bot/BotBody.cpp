@@ -71,7 +71,19 @@ Vector3 BotBody::position() const { return player_->transform().position(); }
 
 // --- walking ---
 
-void BotBody::Stand() { Input::SetScriptedAxes(0.f, 0.f); }
+void BotBody::Stand() {
+    Input::SetScriptedAxes(0.f, 0.f);
+    stuckFrom_ = Vector3(1e9f); // standing on purpose is not being stuck
+}
+
+Vector3 BotBody::Ahead(float metres) const {
+    const Vector3 me = position();
+    if (corner_ >= corners_.size()) return me;
+    Vector3 d = corners_[corner_] - me;
+    d.y = 0.f;
+    const float length = glm::length(d);
+    return length < 1e-4f ? me : me + d * (std::min(metres, length) / length);
+}
 
 bool BotBody::Go(const Vector3& goal, float stopAt) {
     const Vector3 me = position();

@@ -42,6 +42,8 @@ public:
     bool Go(const Vector3& goal, float stopAt);
     /// Lets go of the stick.
     void Stand();
+    /// Where the walk of the last Go heads, `metres` ahead of the player along the way (less at its end).
+    Vector3 Ahead(float metres) const;
     /// A path on the navigation mesh from `from` to `to` as its corners; false when there is none.
     bool Path(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners);
     /// Length of the path from the player to `to`, metres; a large number when there is none.

@@ -4,6 +4,7 @@
 #include "core/TimeManager.h"
 #include "npc/Character.h"
 #include "perception/EnemyVision.h"
+#include "perception/Surveillance.h"
 #include "platform/object/GameObject.h"
 #include "platform/object/Transform.h"
 #include "platform/object/World.h"
@@ -12,6 +13,8 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Widgets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace hp {
@@ -66,9 +69,39 @@ const GameObject* BotSenses::Watcher(const Vector3& me, const GameObject& player
         const GameObject& who = watcher->gameObject();
         if (&who == ignore || !who.activeInHierarchy() || !watcher->enabled() || !Alive(who)) continue;
         if (who.GetComponent<Character>() && FlatDistance(who.transform().position(), me) < earshot) return &who;
-        const float range = watcher->vision_range + sightMargin, angle = watcher->vision_angle + angleMargin;
+        // A camera hangs still: its cone on the floor is all it sees.
+        const bool still = who.GetComponent<SurveillanceCamera>() != nullptr;
+        const float range = watcher->vision_range + (still ? 0.f : sightMargin);
+        const float angle = watcher->vision_angle + (still ? 0.f : angleMargin);
         if (watcher->CanSeeObject(&player, range, angle)) return &who;
         if (spot && watcher->CanSeeObject(spot, range, angle)) return &who;
+    }
+    return nullptr;
+}
+
+const GameObject* BotSenses::WatcherOf(const Vector3& point, const GameObject* through, float sightMargin,
+                                       float angleMargin) const {
+    for (EnemyVision* watcher : world_->FindObjectsOfType<EnemyVision>()) {
+        const GameObject& who = watcher->gameObject();
+        if (!who.activeInHierarchy() || !watcher->enabled() || !Alive(who)) continue;
+        const Vector3 eye = watcher->GetEye();
+        const Vector3 d(point.x - eye.x, 0.f, point.z - eye.z);
+        const float h = glm::length(d);
+        if (h >= watcher->vision_range + sightMargin) continue;
+        Vector3 ahead = who.transform().forward();
+        ahead.y = 0.f;
+        if (h > 1e-4f && math::SqrMagnitude(ahead) > 1e-8f) {
+            const float cosine = glm::dot(math::Normalized(ahead), d / h);
+            const float alpha = glm::degrees(std::acos(std::clamp(cosine, -1.f, 1.f)));
+            if (alpha >= (watcher->vision_angle + angleMargin) / 2.f) continue;
+        }
+        // The sight line runs flat at eye height, as the watchers' own does.
+        RaycastHit hit;
+        if (h > 1e-4f && Physics::Raycast(eye, d / h, hit, h, watcher->vision_mask) && hit.collider &&
+            !(through && hit.collider->transform().IsChildOf(through->transform())) &&
+            !hit.collider->GetComponentInParent<Character>())
+            continue;
+        return &who;
     }
     return nullptr;
 }

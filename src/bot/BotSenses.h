@@ -39,6 +39,10 @@ public:
     /// The first who would see or hear, as Unwatched judges; null when nobody would.
     const GameObject* Watcher(const Vector3& me, const GameObject& player, const GameObject* ignore,
                               const GameObject* spot, float sightMargin, float angleMargin, float earshot) const;
+    /// The first living watcher whose cone, widened by the margins, reaches `point` (a spot on the floor) with
+    /// nothing in the way but `through` (the player, say); null when none does.
+    const GameObject* WatcherOf(const Vector3& point, const GameObject* through, float sightMargin,
+                                float angleMargin) const;
     /// The nearest living watcher that can see `who` through its cone now (no margins), or null.
     const GameObject* SeenBy(const GameObject& who) const;
 

@@ -37,6 +37,8 @@ constexpr float kSkipTime = 3.f;     ///< the skip's fade jumps the clock 2 s af
 constexpr float kPickUpAngle = 20.f; ///< a pick-up makes no noise; watchers are taken this much wider, degrees
 constexpr float kCarryReach = 20.f;  ///< the ground method strikes this near the hole while it can wait, metres
 constexpr float kCarryWait = 150.f;  ///< how long it waits for that, seconds
+constexpr float kCarryPatience = 60.f; ///< evidence is carried on through a cone after this long, seconds
+constexpr float kLessonLead = 300.f;   ///< the clock's seconds before a lesson that the bot heads back to start
 
 const char* StepName(LevelBot::Step s) {
     switch (s) {
@@ -169,9 +171,9 @@ void LevelBot::Play() {
             body_.Stand();
             break;
         }
-        if (InLesson()) {
+        if (LessonNear()) {
             skipAt_ = -1.f;
-            Enter(Step::SKIPLESSON, "a lesson began");
+            Enter(Step::SKIPLESSON, "a lesson is near");
             break;
         }
         const Vector3 at = target->transform().position();
@@ -192,13 +194,16 @@ void LevelBot::Play() {
         break;
     }
     case Step::SKIPLESSON:
-        body_.Stand();
-        if (skipAt_ < 0.f) {
-            if (!InLesson()) Enter(Step::STALK, "the lesson is over");
-            else if (body_.SkipLesson()) skipAt_ = Time::time();
-            else blocked_ = "the skip button does not show";
-        } else if (!senses_->PanelShowing("FadeSkipTime") && Time::time() - skipAt_ > kSkipTime) {
-            Enter(Step::STALK, "skipped the lesson");
+        // Nobody may be out of class in a lesson: wait where the day began, skip it, wait for its end.
+        if (!LessonNear()) {
+            Enter(Step::STALK, "the lesson is over");
+        } else if (body_.Go(home_, 1.f) && InLesson() && skipAt_ < 0.f) {
+            if (body_.SkipLesson()) {
+                skipAt_ = Time::time();
+                journal_.Note(*senses_, "skipped the lesson");
+            } else {
+                blocked_ = "the skip button does not show";
+            }
         }
         break;
     case Step::CUT:
@@ -233,8 +238,7 @@ void LevelBot::Play() {
             body_.Stand();
             Enter(Step::FETCHBAG, carried_ && !carried_->activeSelf() ? "disposed of it" : "dropped it");
         } else {
-            body_.Go(BotSenses::ActionSpot(*site_), 0.2f);
-            PressActionOf(*site_);
+            CarryOn();
         }
         break;
     case Step::LIFT:
@@ -260,8 +264,7 @@ void LevelBot::Play() {
                 Enter(Target() ? Step::STALK : Step::WAITFORVICTORY, "buried the body");
             }
         } else if (player.state == PlayerState::CARRYBODY) {
-            body_.Go(BotSenses::ActionSpot(*site_), 0.2f);
-            PressActionOf(*site_);
+            CarryOn();
         } else {
             body_.Stand();
         }
@@ -286,6 +289,7 @@ bool LevelBot::FindLevel() {
     if (!level) return false;
     level_ = level;
     day_ = GameData::currentLevel;
+    home_ = world().FindObjectOfType<PlayerController>() ? world().FindObjectOfType<PlayerController>()->transform().position() : Vector3(0.f);
     // The day's own pick-ups and sites lie under its level object, whatever their names.
     if (const auto* weapon = level->GetComponentInChildren<PickUpWeaponEvent>()) weaponPoint_ = &weapon->gameObject();
     const Component* tool = nullptr;
@@ -370,6 +374,27 @@ GameObject* LevelBot::NextLock() const {
     for (DoorLockerManager* lock : level_->GetComponentsInChildren<DoorLockerManager>())
         if (lock->gameObject().activeInHierarchy() && !unlocked_.count(&lock->gameObject())) return &lock->gameObject();
     return nullptr;
+}
+
+void LevelBot::CarryOn() {
+    // What is carried is watched: wait out of sight while the way ahead lies in a cone, a while at most.
+    const GameObject& me = body_.player().gameObject();
+    body_.Go(BotSenses::ActionSpot(*site_), 0.2f);
+    if (PressActionOf(*site_)) return;
+    const bool seenHere = senses_->WatcherOf(body_.position(), &me, 1.f, 10.f) != nullptr;
+    const GameObject* ahead = senses_->WatcherOf(body_.Ahead(1.5f), &me, 1.f, 10.f);
+    if (!seenHere && ahead && Time::time() - stepStarted_ < kCarryPatience) {
+        body_.Stand();
+        blocked_ = ahead->name + " watches the way";
+    }
+}
+
+bool LevelBot::LessonNear() const {
+    using namespace skip_time;
+    const TimeManager* clock = TimeManager::Instance();
+    const float t = clock ? clock->CurrentTime() : 0.f;
+    return (t > kFirstBlockStart - kLessonLead && t < kFirstBlockEnd + 30.f) ||
+           (t > kSecondBlockStart - kLessonLead && t < kSecondBlockEnd + 30.f);
 }
 
 bool LevelBot::InLesson() const {

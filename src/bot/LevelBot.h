@@ -6,7 +6,8 @@
 //   2. fetch the day's weapon and the method's tool: the tools (dumpster), the acid (sewer) or the spade
 //      (ground hole);
 //   3. shadow a target a few metres behind and strike when nobody can see the spot or hear the blow;
-//      during a lesson, skip it with the HUD's button rather than roam the school;
+//      before a lesson, go back to where the day began and skip it with the HUD's button there;
+//      carrying evidence, wait while the way ahead lies in a cone;
 //   4. get rid of the body: cut it up into two bags for the dumpster, dissolve it into a barrel for the
 //      sewer, or carry it whole to the ground hole, unseen;
 //   5. the next target, until none is alive; then wait for the victory panel.
@@ -80,6 +81,10 @@ private:
     GameObject* NextKey() const;
     GameObject* NextLock() const;
     bool InLesson() const;
+    /// A lesson is about to begin or runs (until just after its end).
+    bool LessonNear() const;
+    /// One frame of carrying the evidence to the site and using it.
+    void CarryOn();
     bool Holding() const;
     bool PressActionOf(const GameObject& owner) { return body_.PressActionOf(owner, &blocked_); }
 
@@ -97,6 +102,7 @@ private:
 
     int day_ = -1; ///< the level index played
     Ref<GameObject> level_;
+    Vector3 home_{0.f}; ///< where the player stood when the day began: out of everybody's way
     Ref<GameObject> weaponPoint_, toolPoint_, site_;
     std::set<const GameObject*> unlocked_;
     Ref<GameObject> key_, lock_;

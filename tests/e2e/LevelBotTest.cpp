@@ -1,7 +1,9 @@
-// The first day of the level scene played to victory by the level bot, headless, seeded and at a fixed
-// step: the bot walks the player with the movement axes, takes the weapon and the tools at their points
-// through the action button, strikes the target while nobody watches, cuts the body up and carries both
-// bags to the dumpster, until the victory panel shows and the save marks the day won with the dumpster.
+// The days of the level scene played to victory by the level bot, headless, seeded and at a fixed step:
+// the bot walks the player with the movement axes, takes the weapon and the method's tool at their points
+// through the action button, strikes each target while nobody watches and gets rid of the body by the
+// method (two bags to the dumpster, a barrel to the sewer, the body to the ground hole), until the victory
+// panel shows and the save marks the day won with that method. Every day with every method, each with a
+// few seeds: a day won only by one lucky seed is not won.
 
 #include "bot/LevelBot.h"
 
@@ -24,7 +26,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace hp {
@@ -61,15 +65,16 @@ std::string Journal(const LevelBot& bot) {
     return text;
 }
 
-/// Loads the level scene into `world`, lets the bot play until it wins or loses (twelve minutes of the
-/// level at most; it is done in far less) and returns it.
-LevelBot* Play(test::TestWorld& world) {
+/// Loads the level scene into `world`, lets the bot play until it wins or loses (the whole school day at
+/// most; the clock's 19:00 ends it anyway) and returns it.
+LevelBot* Play(test::TestWorld& world, LevelBot::Method method = LevelBot::Method::DUMPSTER) {
     if (!SceneManager::Of(world.world).LoadScene(2)) {
         ADD_FAILURE() << SceneManager::Of(world.world).lastError();
         return nullptr;
     }
     LevelBot* bot = world.Create("Bot").AddComponent<LevelBot>();
-    for (int frame = 0; frame < 60 * 60 * 12 && bot->outcome() == LevelBot::Outcome::PLAYING; ++frame) world.Step();
+    bot->method = method;
+    for (int frame = 0; frame < 60 * 2400 && bot->outcome() == LevelBot::Outcome::PLAYING; ++frame) world.Step();
     return bot;
 }
 
@@ -104,6 +109,72 @@ TEST_F(LevelBotTest, TheSameSeedPlaysTheSameDay) {
     EXPECT_EQ(journals[1], journals[0]);
     EXPECT_EQ(ends[1], ends[0]) << "step for step, to the bit";
 }
+
+// --- every day, every method ---
+
+using DayAndMethod = std::tuple<int, LevelBot::Method>;
+
+/// The save's marks of a method.
+const GameData::Flags& Marks(LevelBot::Method method) {
+    switch (method) {
+    case LevelBot::Method::DUMPSTER: return GameData::dumpster;
+    case LevelBot::Method::SEWER: return GameData::sewers;
+    case LevelBot::Method::GROUND: return GameData::ground;
+    }
+    return GameData::dumpster;
+}
+
+class LevelBotDayTest : public ::testing::TestWithParam<DayAndMethod> {
+public:
+    LevelBotDayTest() {
+        folder = fs::temp_directory_path() / ("hallpass-levelbot-day-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        Application::SetPersistentDataPath(folder.string());
+    }
+    ~LevelBotDayTest() override {
+        fs::remove_all(folder);
+        GameData::Reset();
+        Time::SetTimeScale(1.f);
+        Log::SetEnabled(true);
+        Input::ClearScriptedAxes();
+    }
+
+    fs::path folder;
+    test::ContentRootScope root_{HALLPASS_CONTENT_DIR};
+};
+
+TEST_P(LevelBotDayTest, TheBotWinsTheDayWithTheMethodWhateverTheSeed) {
+    const auto [day, method] = GetParam();
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        GameData::Reset();
+        GameData::Set(GameData::level, day);
+        GameData::currentLevel = day;
+        Time::SetTimeScale(1.f);
+        test::TestWorld world{seed};
+        LevelBot* bot = Play(world, method);
+        ASSERT_NE(bot, nullptr);
+        ASSERT_EQ(bot->outcome(), LevelBot::Outcome::WON) << bot->failure() << "\n" << Journal(*bot);
+        EXPECT_TRUE(GameData::IsSet(Marks(method), day)) << "the day is marked won with the method";
+        for (LevelBot::Method other : {LevelBot::Method::DUMPSTER, LevelBot::Method::SEWER, LevelBot::Method::GROUND})
+            if (other != method) {
+                EXPECT_FALSE(GameData::IsSet(Marks(other), day)) << LevelBot::MethodName(other);
+            }
+        if (day < 9) {
+            EXPECT_TRUE(GameData::IsSet(GameData::level, day + 1)) << "the next day is unlocked";
+        }
+    }
+}
+
+std::string DayAndMethodName(const ::testing::TestParamInfo<DayAndMethod>& info) {
+    return "Day" + std::to_string(std::get<0>(info.param) + 1) + "_" + LevelBot::MethodName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDay, LevelBotDayTest,
+                         ::testing::Combine(::testing::Range(0, 10),
+                                            ::testing::Values(LevelBot::Method::DUMPSTER, LevelBot::Method::SEWER,
+                                                              LevelBot::Method::GROUND)),
+                         DayAndMethodName);
 
 } // namespace
 } // namespace hp
