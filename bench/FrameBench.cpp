@@ -99,6 +99,8 @@ constexpr FigureMapping kMappings[] = {
     {"day_headless_s_level_", nullptr, 1.0, "s", true},
     {"allocations_per_frame_level_10_", nullptr, 1.0, "count", true},
     {"ui_frame_us", nullptr, 1e6, "us"},
+    {"campaign_wall_s", nullptr, 1.0, "s"},
+    {"campaign_game_minutes", nullptr, 1.0, "min"},
 };
 
 /// Keeps the figures of each run for the summary lines. With repetitions only the median counts.
