@@ -457,7 +457,8 @@ def rate_panel():
 def store_links():
     return {"name": "StoreLinks",
             "components": [rect((1, 0), (1, 0), pos=(-40, 40), size=(300, 270), pivot=(1, 0)),
-                           {"type": "LinkManager", "storePage": STORE_PAGE, "videoChannel": VIDEO_CHANNEL}],
+                           {"type": "LinkManager", "storePage": STORE_PAGE, "videoChannel": VIDEO_CHANNEL,
+                            "rateUsButton": ref("RateUs"), "videosButton": ref("Videos")}],
             "children": [
                 button("RateUs", rect((0.5, 1), (0.5, 1), size=(300, 120), pivot=(0.5, 1)), "Rate us", 44,
                        [{"target": ref("."), "component": "LinkManager", "method": "Rate_Us"}]),

@@ -251,6 +251,8 @@ def menu():
         # The completion percentage and the ending's button, right of the title and clear of it.
         {"name": "CompletionSlot", "components": [rect((760, 90), (-30, -150), (1, 1), pivot=(1, 1))],
          "children": [{"template": "GameCompletion"}]},
+        # The store links, top left; a link without an address is not offered.
+        {"template": "StoreLinks", "components": [rect((300, 270), (40, -40), (0, 1), pivot=(0, 1))]},
     ] + bottom + [panels(["LoadSceneWindow", "SettingsPanel", "ShopPanel"])]
     write("scenes/menu.json", {"objects": [
         camera(),

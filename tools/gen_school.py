@@ -20,7 +20,8 @@ from collections import namedtuple
 
 from accessibility_blocks import captions, scene_accessibility
 from scene_blocks import (
-    Blocks, FULL, action_button_holder, action_buttons, area, cutting_tool, joystick, marker,
+    ITEM_MARK, Blocks, FULL, action_button_holder, action_buttons, area, cutting_tool, day_hint, item_rotate,
+    joystick, marker, pick_up_toast, tools_at_hand, waypoint, waypoint_markers,
     panel_stack, rect, suspicion_meter,
 )
 
@@ -889,8 +890,9 @@ def weapon(kind, position, props):
             {"name": "Table", "transform": {"position": [0, 0.4, 0]}, "components": [
                 {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.6, 0.8, 0.4]}},
                 {"type": "MeshRenderer", "materials": ["PickUp_Table"]}]},
-            {"template": model, "name": "Model", "active": True,
-             "transform": {"position": at, "rotation": rotation}}]}
+            {"name": "Spin", "transform": {"position": at}, "components": [item_rotate()], "children": [
+                {"template": model, "name": "Model", "active": True, "transform": {"rotation": rotation}}]},
+            waypoint({"bat": "Bat", "hammer": "Hammer"}[kind], ITEM_MARK, 1.6)]}
 
 
 # Surveillance: cameras on the building's walls, each a watcher that records every crime in its view,
@@ -986,10 +988,12 @@ def day_props(index, at):
          "transform": {"position": [16, 0, -3], "rotation": [0, 180, 0]}},
         {"template": "Sewers", "name": "Sewers", "transform": {"position": p["sewers"]}},
         {"template": "GroundHole", "name": "GroundHole", "transform": {"position": p["hole"]}},
+    ] + tools_at_hand(
         cutting_tool("PickUps/DismembermentToolsPickUp", "ToolsPickUp", SPOTS[p["tools"]], "PickUpTools", at),
         cutting_tool("PickUps/AcidPickUp", "AcidPickUp", SPOTS[p["acid"]], "PickUpAcid", at),
-        {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": SPOTS[p["spade"]]}},
-    ] + [weapon(kind, SPOTS[spot], at) for kind, spot in p["weapons"]]
+        {"template": "PickUps/SpadePickUp", "name": "SpadePickUp", "transform": {"position": SPOTS[p["spade"]]},
+         "components": [{"type": "ActionTrigger", "onActionFinished": [
+             {"target": {"ref": f"{at}/SpadePickUp"}, "method": "PickUpSpade"}]}]}, at) + [weapon(kind, SPOTS[spot], at) for kind, spot in p["weapons"]]
       + ([camera(f"Camera_{i + 1}", c, yaw, at) for i, (c, yaw) in enumerate(SURVEILLANCE[index]["cameras"])]
          + [camera_switch(SURVEILLANCE[index]["switch"], at)] if index in SURVEILLANCE else [])
       + [trap(f"Trap_{i + 1}", t, at) for i, t in enumerate(TRAPS.get(index, []))]
@@ -1118,11 +1122,14 @@ managers["children"] += [
 
 
 PANELS = ["VictoryPanel", "GameIsCompletedPanel", "GameOver", "LoadSceneWindow", "FadeDismemberment",
-          "FadeSkipTime", "PassClasses", "PausePanel", "SettingsPanel"]
+          "FadeSkipTime", "PassClasses", "PausePanel", "SettingsPanel", "RatePanel"]
 hud = {"name": "HUD", "components": [
     {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}], "children": [
     joystick(),
+    waypoint_markers(),
     {"template": "ObjectiveCounters"},
+    pick_up_toast(),
+    day_hint("Markers show your target, the weapon and the tools.\nStrike unseen, then leave no evidence."),
     {"template": "SchoolClock"},
     # Under the pause button: the objective counters hold the top-left corner.
     {"template": "MiniMap", "components": [rect([1, 1], [-40, -170], [300, 300], [1, 1])]},

@@ -153,7 +153,7 @@ hud = {"name": "HUD", "components": [
     {"template": "SpeedLines"},
     suspicion_meter(170),
     action_buttons(),
-    action_button_holder([-80, 80], [300, 150]),
+    action_button_holder([-60, 300], [300, 130]),  # above the round buttons, as in the level
     captions(40),
     panel_stack(PANELS),
 ]}

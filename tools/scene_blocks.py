@@ -99,12 +99,75 @@ def joystick():
 
 
 def suspicion_meter(top):
-    """The suspicion meter, `top` canvas units below the top edge (a path of its own: HUD/Suspicion)."""
+    """The suspicion meter, `top` canvas units below the top edge (a path of its own: HUD/Suspicion). The
+    manager sits on the holder, which stays active, and shows and hides the bar under it: on the bar itself
+    it would switch its own object off on the first frame and never run again."""
     return {"name": "Suspicion", "components": [
-        rect([0.5, 1], [0, -top], [520, 28], [0.5, 1]),
-        {"type": "Image", "color": [0.1, 0.1, 0.12, 0.6]},
-        {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "interactable": False},
-        {"type": "SuspiciousnessBarManager", "progressBar": {"ref": "HUD/Suspicion"}}]}
+        rect([0.5, 1], [0, -top], [560, 40], [0.5, 1]),
+        {"type": "SuspiciousnessBarManager", "progressBar": {"ref": "HUD/Suspicion/Bar"}}], "children": [
+        {"name": "Bar", "active": False, "components": [
+            FULL,
+            {"type": "Image", "sprite": "RoundedRect", "color": [0.07, 0.08, 0.12, 0.85]},
+            {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "interactable": False}]}]}
+
+
+# --- markers and feedback ---
+
+ITEM_MARK = [1, 0.86, 0.35, 1]  # the weapons', the tools' and the keys' waypoints
+HUD_BACKING = [0.07, 0.08, 0.12, 0.85]
+
+
+def waypoint(label, color, height):
+    """A waypoint over its parent, `height` metres up: the HUD marks it while the object is active."""
+    return {"name": "Waypoint", "transform": {"position": [0, height, 0]},
+            "components": [{"type": "WaypointIndicator", "label": label, "color": color}]}
+
+
+def item_rotate():
+    """A pick-up lying to be taken turns slowly, so that it catches the eye."""
+    return {"type": "ItemRotate", "rotationSpeed": 90}
+
+
+def tools_at_hand(tools, acid, spade, props):
+    """The three tools of a day, each marked until taken. A tool taken leaves its place; the one it
+    replaces in the player's hand (each tool replaces the others) lies back in its own."""
+    points = [(tools, "Tools"), (acid, "Acid"), (spade, "Spade")]
+    for point, label in points:
+        point.setdefault("children", []).append(waypoint(label, ITEM_MARK, 1.6))
+        trigger = next(c for c in point["components"] if c["type"] == "ActionTrigger")
+        trigger["onActionFinished"] += [
+            {"target": {"ref": f"{props}/{other['name']}"}, "component": "GameObject", "method": "SetActive",
+             "arg": other is not point} for other, _ in points]
+    return [tools, acid, spade]
+
+
+def waypoint_markers():
+    """Under the rest of the HUD: the markers of the waypoints and the warnings over watchers."""
+    return {"name": "Markers", "components": [FULL, {"type": "WaypointMarkers", "marker": "WaypointMarker"}]}
+
+
+def pick_up_toast():
+    """A line for what was just taken, under the suspicion meter; the holder stays active and shows it."""
+    return {"name": "Toast", "components": [
+        rect([0.5, 1], [0, -350], [960, 74], [0.5, 1]),
+        {"type": "PickUpToast", "toast": {"ref": "HUD/Toast/Line"}, "toastText": {"ref": "HUD/Toast/Line/Text"}}],
+        "children": [{"name": "Line", "active": False, "components": [
+            FULL, {"type": "Image", "sprite": "RoundedRect", "color": HUD_BACKING, "raycastTarget": False}],
+            "children": [{"name": "Text", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-30, 0]},
+                {"type": "Text", "text": "", "fontSize": 38, "alignment": "MiddleCenter",
+                 "color": [1, 0.93, 0.7, 1], "raycastTarget": False}]}]}]}
+
+
+def day_hint(text, seconds=10):
+    """What the markers mean, for the first seconds of the day; it goes by itself."""
+    return {"name": "DayHint", "components": [
+        rect([0.5, 1], [0, -440], [1080, 110], [0.5, 1]),
+        {"type": "Image", "sprite": "RoundedRect", "color": HUD_BACKING, "raycastTarget": False},
+        {"type": "DisableTimer", "time": seconds}],
+        "children": [{"name": "Text", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-30, 0]},
+            {"type": "Text", "text": text, "fontSize": 32, "alignment": "MiddleCenter", "raycastTarget": False}]}]}
 
 
 def action_buttons():

@@ -82,21 +82,20 @@ void PlayerIdleState::AttackCheck() {
 }
 
 void PlayerIdleState::BodyCheck() {
+    // The button shows only while it can be used: beside a body still lying whole, with the tools or the
+    // acid. A body that became bags or a barrel is switched off and offers nothing more.
     const GameObject* body = playerController.CurrentBody();
-    if (!body) {
-        Command(DismemberBodyButton::Instance(), ButtonCommand::DISABLE);
-        return;
-    }
-    // Measured whether or not the body is still active: a dismembered body stays where it was.
-    const float d2 = DistanceSqr(body->transform().position(), playerController.transform().position());
-    if (d2 < kReachSqr && (playerController.IsGotTools() || playerController.IsGotAcid())) {
+    const bool tool = playerController.IsGotTools() || playerController.IsGotAcid();
+    const bool usable = body && body->activeInHierarchy() && tool &&
+                        DistanceSqr(body->transform().position(), playerController.transform().position()) < kReachSqr;
+    if (usable) {
         // Every carry switched the button's own object off; beside a body with the tools or the acid the
-        // cut is offered again, whatever was carried before (a first body's bags, this very body).
+        // cut is offered again, whatever was carried before (a first body's bags).
         EventManager::ActivateDisposeButton.Raise(true);
         Command(DismemberBodyButton::Instance(), ButtonCommand::ENABLE);
-    } else if (d2 > kReachSqr)
+    } else {
         Command(DismemberBodyButton::Instance(), ButtonCommand::DISABLE);
-    // Within reach without tools or acid, or exactly at 2: the button keeps what it shows.
+    }
 }
 
 // --- attack ---

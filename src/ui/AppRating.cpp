@@ -1,7 +1,9 @@
 #include "ui/AppRating.h"
 
+#include "persistence/GameData.h"
 #include "platform/app/Application.h"
 #include "platform/packages/ReviewService.h"
+#include "ui/PanelManager.h"
 
 #include <string>
 
@@ -9,6 +11,7 @@ namespace hp {
 
 HP_REGISTER(AppRating) {
     type.Field("storeDetailsAddress", &AppRating::storeDetailsAddress);
+    type.Field("ratePanel", &AppRating::ratePanel);
     type.Method("RateAndReview", &AppRating::RateAndReview);
 }
 
@@ -47,6 +50,15 @@ Task AppRating::LaunchTask() {
     if (!launch->succeeded()) OpenStorePage();
 }
 
-void AppRating::OpenStorePage() { Application::OpenURL(storeDetailsAddress + std::string(Application::identifier)); }
+void AppRating::OpenStorePage() {
+    if (!storeDetailsAddress.empty()) {
+        Application::OpenURL(storeDetailsAddress + std::string(Application::identifier));
+        return;
+    }
+    // A platform without a store: the game's own prompt, over the victory, until the game is rated.
+    if (GameData::gameRated) return;
+    if (PanelManager* panels = PanelManager::Instance())
+        panels->ShowPanel(ratePanel, PanelShowBehaviour::KEEP_PREVIOUS);
+}
 
 } // namespace hp

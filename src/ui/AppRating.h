@@ -1,8 +1,9 @@
 #pragma once
 // AppRating: the in-store review prompt after every won level. One persistent component prepares a review
 // ticket with the platform's review service on its first frame and launches the review flow with it on
-// RateAndReview. When the service fails, the game's store page is opened directly instead. Whether the
-// prompt really shows is the service's decision, not the game's.
+// RateAndReview. When the service fails, the game's store page is opened directly instead, or, on a
+// platform without a store, the game's own rating panel is shown over the victory. Whether the
+// service's prompt really shows is the service's decision, not the game's.
 
 #include "core/Singleton.h"
 #include "platform/content/Registry.h"
@@ -25,8 +26,10 @@ public:
     /// Prepares a ticket without force: a failure is silent.
     void Start() override;
 
-    /// The store's details address; the application's identifier is appended to it. A setting.
+    /// The store's details address; the application's identifier is appended to it. A setting; empty on a
+    /// platform without a store, where the fallback shows `ratePanel` instead (while the game is not rated).
     std::string storeDetailsAddress = "https://play.google.com/store/apps/details?id=";
+    std::string ratePanel = "RatePanel"; ///< the panel id of the game's own rating prompt
 
     bool HasTicket() const { return static_cast<bool>(_playReviewInfo); }
 

@@ -26,8 +26,15 @@ void RateManager::Rate() {
 HP_REGISTER(LinkManager) {
     type.Field("storePage", &LinkManager::storePage);
     type.Field("videoChannel", &LinkManager::videoChannel);
+    type.Field("rateUsButton", &LinkManager::rateUsButton);
+    type.Field("videosButton", &LinkManager::videosButton);
     type.Method("Rate_Us", &LinkManager::Rate_Us);
     type.Method("Youtube", &LinkManager::Youtube);
+}
+
+void LinkManager::Start() {
+    if (rateUsButton) rateUsButton->SetActive(!storePage.empty());
+    if (videosButton) videosButton->SetActive(!videoChannel.empty());
 }
 
 void LinkManager::Rate_Us() { Open(storePage); }

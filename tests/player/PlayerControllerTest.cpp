@@ -395,21 +395,24 @@ TEST(PlayerControllerTest, OnlyTimedStatesLeaveByThemselvesAndButtonsRefuseOutsi
     EXPECT_EQ(s.controller->state, PlayerState::PERFORMSUSPICIOUSACTION) << "the pick-up's timer went with it";
 }
 
-TEST(PlayerControllerTest, TheDismemberButtonIsOfferedNextToABodyOnlyWithTheToolsOrTheAcid) {
+TEST(PlayerControllerTest, TheDismemberButtonIsOfferedNextToAWholeBodyOnlyWithTheToolsOrTheAcid) {
     enum class Tool { None, Tools, Acid, Spade };
     struct Case {
         const char* what;
         Tool tool;
         Vector3 offset;                     ///< of the body from the player
         std::vector<ButtonCommand> expected; ///< sent in two idle frames
+        bool cutUp = false;                  ///< the body became bags (it is switched off)
     };
     const std::vector<Case> cases = {
         {"tools within reach", Tool::Tools, {1.f, 0.f, 0.9f}, {ButtonCommand::ENABLE, ButtonCommand::ENABLE}},
         {"acid within reach", Tool::Acid, {1.f, 0.f, 0.9f}, {ButtonCommand::ENABLE, ButtonCommand::ENABLE}},
-        {"the spade within reach", Tool::Spade, {1.f, 0.f, 0.9f}, {}},
-        {"nothing within reach", Tool::None, {1.f, 0.f, 0.9f}, {}},
-        {"tools at exactly 2", Tool::Tools, {1.f, 0.f, 1.f}, {}},
+        {"the spade within reach", Tool::Spade, {1.f, 0.f, 0.9f}, {ButtonCommand::DISABLE, ButtonCommand::DISABLE}},
+        {"nothing within reach", Tool::None, {1.f, 0.f, 0.9f}, {ButtonCommand::DISABLE, ButtonCommand::DISABLE}},
+        {"tools at exactly 2", Tool::Tools, {1.f, 0.f, 1.f}, {ButtonCommand::DISABLE, ButtonCommand::DISABLE}},
         {"tools beyond reach", Tool::Tools, {1.f, 0.f, 1.1f}, {ButtonCommand::DISABLE, ButtonCommand::DISABLE}},
+        {"tools beside a body already cut up", Tool::Tools, {1.f, 0.f, 0.9f}, {ButtonCommand::DISABLE, ButtonCommand::DISABLE},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,6 +425,7 @@ TEST(PlayerControllerTest, TheDismemberButtonIsOfferedNextToABodyOnlyWithTheTool
         GameObject& body = s.tw.Create("Body");
         body.transform().SetPosition(s.PlayerAt() + c.offset);
         EventManager::SetCurrentBody.Raise(&body);
+        if (c.cutUp) body.SetActive(false);
         test::CommandLog log;
         s.tw.Step(2);
         EXPECT_EQ(log.To("DismemberBodyButton"), c.expected);

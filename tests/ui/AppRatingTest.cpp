@@ -2,8 +2,12 @@
 
 #include "platform/app/Application.h"
 #include "platform/packages/ReviewService.h"
+#include "core/ObjectPool.h"
+#include "persistence/GameData.h"
 #include "platform/time/Time.h"
+#include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
+#include "ui/PanelManager.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,41 @@ TEST_F(AppRatingTest, OnePersistentInstance) {
     tw.Step();
     EXPECT_EQ(AppRating::Instance(), &r);
     EXPECT_EQ(service->requests, 1) << "the copy prepared nothing";
+}
+
+// A platform without a store (the desktop): a failed review shows the game's own rating panel over the
+// victory, and opens no address; once the game is rated, no more prompts.
+TEST(AppRatingStorelessTest, AFailedReviewShowsTheGamesOwnPanelUntilTheGameIsRated) {
+    test::ContentRootScope root; // the test fixtures' panels
+    auto fake = std::make_unique<FakeReviewService>();
+    FakeReviewService* service = fake.get();
+    service->failRequests = true;
+    ReviewService::Install(std::move(fake));
+    Application::SetHeadless(true);
+    const bool rated = GameData::gameRated;
+    for (const bool alreadyRated : {false, true}) {
+        SCOPED_TRACE(alreadyRated ? "rated" : "not rated");
+        GameData::gameRated = alreadyRated;
+        test::TestWorld tw;
+        GameObject& panels = tw.Create("Panels");
+        panels.AddComponent<ObjectPool>()->templates = {Template("PanelTestA")};
+        PanelManager* manager = panels.AddComponent<PanelManager>();
+        AppRating* rating = tw.Create("AppRating").AddComponent<AppRating>();
+        rating->storeDetailsAddress = "";
+        rating->ratePanel = "PanelTestA";
+        const std::string before = Application::lastOpenedURL();
+        tw.Step(3);
+        EXPECT_FALSE(manager->AnyPanelShowing()) << "silent at start-up";
+        rating->RateAndReview();
+        for (int i = 0; i < 4; ++i) {
+            service->Poll();
+            tw.Step();
+        }
+        EXPECT_EQ(manager->GetAmountPanelsInQueue(), alreadyRated ? 0 : 1);
+        EXPECT_EQ(Application::lastOpenedURL(), before) << "no address is opened";
+    }
+    GameData::gameRated = rated;
+    ReviewService::Install(nullptr);
 }
 
 } // namespace

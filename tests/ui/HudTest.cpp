@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace hp {
 namespace {
@@ -291,6 +292,28 @@ TEST_F(HudTest, RatingOpensTheStorePageMarksTheGameRatedAndSaves) {
     EXPECT_EQ(Application::lastOpenedURL(), "https://store.example/hallpass");
     links->Youtube();
     EXPECT_EQ(Application::lastOpenedURL(), "https://videos.example/hallpass");
+}
+
+TEST_F(HudTest, AStoreLinkWithoutAnAddressIsNotOffered) {
+    struct Case {
+        const char* store;
+        const char* videos;
+    };
+    const Case cases[] = {{"", ""}, {"https://store.example/hallpass", ""}, {"", "https://videos.example/hallpass"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.store) + " | " + c.videos);
+        GameObject& root = tw.Create("StoreLinks");
+        GameObject& rateUs = tw.Create("RateUs", &root.transform());
+        GameObject& videos = tw.Create("Videos", &root.transform());
+        auto* links = root.AddComponent<LinkManager>();
+        links->storePage = c.store;
+        links->videoChannel = c.videos;
+        links->rateUsButton = &rateUs;
+        links->videosButton = &videos;
+        tw.Step();
+        EXPECT_EQ(rateUs.activeSelf(), *c.store != '\0');
+        EXPECT_EQ(videos.activeSelf(), *c.videos != '\0');
+    }
 }
 
 } // namespace

@@ -9,18 +9,25 @@ HP_REGISTER(WaypointIndicator) {
     type.Field("target", &WaypointIndicator::target);
     type.Field("edgeMargin", &WaypointIndicator::edgeMargin);
     type.Field("offScreenOnly", &WaypointIndicator::offScreenOnly);
+    type.Field("label", &WaypointIndicator::label);
+    type.Field("color", &WaypointIndicator::color);
 }
 
 IndicatorPlacement WaypointIndicator::Place(const Matrix4& viewProjection, const Vector2& screenSize) const {
     const Transform& t = target ? *target : transform();
-    const Vector4 clip = viewProjection * Vector4(t.position(), 1.f);
+    return PlacePoint(t.position(), viewProjection, screenSize, edgeMargin);
+}
+
+IndicatorPlacement WaypointIndicator::PlacePoint(const Vector3& world, const Matrix4& viewProjection,
+                                                 const Vector2& screenSize, float edgeMargin) {
+    const Vector4 clip = viewProjection * Vector4(world, 1.f);
     IndicatorPlacement placement;
     const Vector2 centre = screenSize * 0.5f;
 
-    // Behind the camera the projected point is mirrored; flip it so the arrow points the right way.
+    // Divided by |w|, a point behind the camera keeps its side: one behind and to the left is pointed
+    // at on the left (dividing by w itself would mirror it).
     const bool behind = clip.w <= 0.f;
-    Vector2 ndc = std::abs(clip.w) > 1e-6f ? Vector2(clip.x, clip.y) / std::abs(clip.w) : Vector2(clip.x, clip.y);
-    if (behind) ndc = -ndc;
+    const Vector2 ndc = std::abs(clip.w) > 1e-6f ? Vector2(clip.x, clip.y) / std::abs(clip.w) : Vector2(clip.x, clip.y);
 
     placement.onScreen = !behind && std::abs(ndc.x) <= 1.f && std::abs(ndc.y) <= 1.f;
     const Vector2 screen = centre + ndc * centre;

@@ -6,6 +6,8 @@
 #include "platform/content/Registry.h"
 #include "platform/object/Math.h"
 
+#include <string>
+
 namespace hp {
 
 struct IndicatorPlacement {
@@ -20,9 +22,14 @@ public:
     Ref<Transform> target;   ///< what the arrow points at; this object's own transform when empty
     float edgeMargin = 60.f; ///< distance kept from the screen edge, pixels
     bool offScreenOnly = true;
+    std::string label;               ///< the caption drawn with the arrow; may be empty
+    Vector4 color{1.f, 1.f, 1.f, 1.f}; ///< the arrow's and the caption's colour
 
     /// Where the arrow goes for a camera with `viewProjection` on a screen of `screenSize` pixels.
     IndicatorPlacement Place(const Matrix4& viewProjection, const Vector2& screenSize) const;
+    /// The same for any world point, kept `edgeMargin` pixels inside the screen when off it.
+    static IndicatorPlacement PlacePoint(const Vector3& world, const Matrix4& viewProjection,
+                                         const Vector2& screenSize, float edgeMargin);
 };
 
 } // namespace hp
