@@ -24,6 +24,7 @@ from scene_blocks import (
     joystick, marker, pick_up_toast, tools_at_hand, waypoint, waypoint_markers,
     panel_stack, rect, suspicion_meter,
 )
+import school_dressing
 
 # A doorway is wider on the floor than its door: two walkers meeting in it have room to pass (in a gap as
 # wide as the door they can stop face to face for good). Jambs fill the rest for the player and for sight,
@@ -94,7 +95,8 @@ MATS = {
     "path": ("School_Path", [0.70, 0.66, 0.58, 1]),
     "plant": ("School_Plant", [0.25, 0.50, 0.22, 1]),
 }
-B = Blocks(MATS)
+MATS.update(school_dressing.MATERIALS)  # textures, and the props' materials
+B = Blocks(MATS, props=school_dressing.PROPS)
 mat, box, plane, wall = B.mat, B.box, B.plane, B.wall
 
 
@@ -293,6 +295,8 @@ for job, points in enumerate([
 ], start=1):
     for i, p in enumerate(points):
         place(f"_cleaning_{job}", f"C{i}", p)
+
+parts += school_dressing.dressing(B, markers, NORTH, SOUTH, DOOR, DOORWAY)
 
 
 def refs(group):
@@ -1176,7 +1180,8 @@ objects = [
     markers,
     managers,
     props,
-    {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light", "intensity": 1.1}]},
+    {"name": "Sun", "transform": {"rotation": [50, 30, 0]}, "components": [{"type": "Light", "intensity": 1.1},
+                                                                          {"type": "Daylight"}]},
     {"template": "AudioManager"},
     {"template": "Player", "name": "Player", "transform": {"position": [30, 0, -16], "rotation": [0, 0, 0]},
      "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}},

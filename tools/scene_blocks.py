@@ -7,25 +7,36 @@ WALL_T = 0.2
 
 
 class Blocks:
-    """Makes scene objects with the materials of one scene: `materials` maps a key to (name, rgba)."""
+    """Makes scene objects with the materials of one scene: `materials` maps a key to (name, rgba) or
+    (name, rgba, {further material properties: texture, worldUV, textureScale...}). `props` maps a box name's
+    prefix to (prop, material keys, front): such a box is drawn as that prop (school_dressing.py), in the
+    same box and with the same collider."""
 
-    def __init__(self, materials):
+    def __init__(self, materials, props=None):
         self.materials = materials
+        self.props = props or {}
         self.used = set()
 
     def mat(self, key):
         """The first use of a material defines it; later uses name it."""
-        name, color = self.materials[key]
+        name, color, *extra = self.materials[key]
         if key in self.used:
             return name
         self.used.add(key)
-        return {"name": name, "color": color}
+        return dict({"name": name, "color": color}, **(extra[0] if extra else {}))
 
     def box(self, name, centre, size, mat_key, layer="Obstacle", obstacle=True, collider=True):
-        comps = [
-            {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
-            {"type": "MeshRenderer", "static": True, "materials": [self.mat(mat_key)]},
-        ]
+        prop = next((v for k, v in self.props.items() if name.startswith(k)), None)
+        if prop:
+            kind, keys, front = prop
+            mesh = {"shape": "Prop", "prop": kind, "size": size, "front": front}
+            comps = [{"type": "MeshFilter", "mesh": mesh},
+                     {"type": "MeshRenderer", "static": True, "materials": [self.mat(k) for k in keys]}]
+        else:
+            comps = [
+                {"type": "MeshFilter", "mesh": {"shape": "Box", "size": size}},
+                {"type": "MeshRenderer", "static": True, "materials": [self.mat(mat_key)]},
+            ]
         if collider:
             comps.append({"type": "BoxCollider", "size": size})
         if obstacle:

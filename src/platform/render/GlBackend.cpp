@@ -56,6 +56,7 @@ public:
               at("uTexture"),     at("uShadowMap"),    at("uShadowTexel"),    at("uEye"),
               at("uCutCount"),    at("uCut"),          at("uCutKeep"),        at("uCuttable"),
               at("uAlphaScale")};
+        look_ = {at("uWorldUV"), at("uViewPosition"), at("uOutline")};
         depthModel_ = glGetUniformLocation(depth_, "uModel");
         depthViewProjection_ = glGetUniformLocation(depth_, "uViewProjection");
         // Two sampler kinds may not share a unit, even when one is unused.
@@ -157,6 +158,7 @@ public:
         glUniform3fv(u_.toLight, 1, glm::value_ptr(toLight));
         glUniform3f(u_.lightColor, pass.lightColor.r, pass.lightColor.g, pass.lightColor.b);
         glUniform3f(u_.ambient, pass.ambient.r, pass.ambient.g, pass.ambient.b);
+        glUniform3fv(look_.viewPosition, 1, glm::value_ptr(pass.cameraPosition));
         SetSeeThrough(pass.seeThrough);
         shadowOn_ = pass.shadowMap && shadowReady_;
         if (shadowOn_) {
@@ -194,6 +196,8 @@ public:
         glUniform4f(u_.uvTransform, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
                     m.mainTextureOffset.y);
         glUniform1i(u_.unlit, m.unlit ? 1 : 0);
+        glUniform1i(look_.worldUV, m.worldUV ? 1 : 0);
+        glUniform1i(look_.outline, m.outline ? 1 : 0);
         const bool textured =
             m.mainTexture && SyncTexture(*m.mainTexture) && m.mainTexture.get() != pass_.target;
         glUniform1i(u_.useTexture, textured ? 1 : 0);
@@ -355,7 +359,8 @@ private:
         if (!g.texture) {
             glGenTextures(1, &g.texture);
             glBindTexture(GL_TEXTURE_2D, g.texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                            texture.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -371,6 +376,7 @@ private:
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          textureStaging_.data());
+            if (texture.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
             g.version = texture.version();
         }
         return true;
@@ -476,6 +482,10 @@ private:
 
     GLuint surface_ = 0, depth_ = 0;
     SurfaceUniforms u_{};
+    /// The look's uniforms: textures on the world's planes, the outline's eye.
+    struct {
+        GLint worldUV, viewPosition, outline;
+    } look_{};
     GLint depthModel_ = -1, depthViewProjection_ = -1;
     GLint maxSamples_ = 0;
     int width_ = 0, height_ = 0;

@@ -26,6 +26,7 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec4 uUVTransform; // scale in xy, offset in zw
+uniform int uWorldUV;      // lay the texture on the world's planes, in metres
 
 out vec3 vNormal;
 out vec4 vColor;
@@ -33,12 +34,19 @@ out vec2 vUV;
 out vec4 vShadowPosition;
 out vec3 vWorld;
 
+// Floors take x and z, walls their run along the dominant axis and their height.
+vec2 WorldPlane(vec3 p, vec3 n) {
+    vec3 a = abs(n);
+    if (a.y >= a.x && a.y >= a.z) return p.xz;
+    return a.x >= a.z ? vec2(p.z, p.y) : vec2(p.x, p.y);
+}
+
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vColor = aColor;
-    vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+    vUV = (uWorldUV == 1 ? WorldPlane(world.xyz, vNormal) : aUV) * uUVTransform.xy + uUVTransform.zw;
     vShadowPosition = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
@@ -61,6 +69,8 @@ uniform int uUseShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+uniform vec3 uViewPosition;
+uniform int uOutline;
 // The see-through cut (SeeThrough.h): tubes from the eye to the points kept in sight.
 uniform vec3 uEye;
 uniform int uCutCount;
@@ -117,9 +127,21 @@ void main() {
         fragColor = base;
         return;
     }
-    float diffuse = max(dot(normalize(vNormal), uToLight), 0.0);
+    vec3 n = normalize(vNormal);
+    float lambert = max(dot(n, uToLight), 0.0);
+    // Soft toon: the light comes in two broad steps with soft edges rather than a smooth ramp.
+    float diffuse = smoothstep(0.0, 0.15, lambert) * 0.55 + smoothstep(0.35, 0.65, lambert) * 0.45;
     if (uUseShadow == 1) diffuse *= Sunlit();
-    fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse), base.a);
+    // Sky light from above, warmer light bounced off the ground from below.
+    vec3 ambient = mix(uAmbient * vec3(0.95, 0.9, 0.84), uAmbient * 1.3, n.y * 0.5 + 0.5);
+    // The steps light a face fuller than its angle would; 0.72 keeps the sunlit floor as bright as before.
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse * 0.72);
+    // Rounded shapes darken where they turn away from the eye: an outline that costs no second draw.
+    if (uOutline == 1) {
+        float facing = abs(dot(n, normalize(uViewPosition - vWorld)));
+        lit *= mix(0.35, 1.0, smoothstep(0.15, 0.4, facing));
+    }
+    fragColor = vec4(lit, base.a);
 }
 )";
 

@@ -1,6 +1,7 @@
 #include "platform/render/Material.h"
 
 #include "platform/app/Log.h"
+#include "platform/render/Textures.h"
 #include "platform/render/detail/Backend.h"
 
 #include <algorithm>
@@ -100,7 +101,8 @@ HP_ENUM(BlendMode, {"Opaque", static_cast<int>(BlendMode::Opaque)},
 namespace {
 bool SameLook(const Material& a, const Material& b) {
     return a.color == b.color && a.blending == b.blending && a.unlit == b.unlit &&
-           a.mainTextureOffset == b.mainTextureOffset && a.mainTextureScale == b.mainTextureScale;
+           a.mainTextureOffset == b.mainTextureOffset && a.mainTextureScale == b.mainTextureScale &&
+           a.mainTexture == b.mainTexture && a.worldUV == b.worldUV && a.outline == b.outline;
 }
 } // namespace
 
@@ -133,6 +135,14 @@ void FieldCodec<std::shared_ptr<Material>>::Read(const Json& json, std::shared_p
             FieldCodec<Vector2>::Read(value, made.mainTextureOffset, reader);
         else if (key == "textureScale")
             FieldCodec<Vector2>::Read(value, made.mainTextureScale, reader);
+        else if (key == "texture") {
+            if (!value.is_string()) reader.Fail("a material's \"texture\" names a texture recipe");
+            made.mainTexture = ProceduralTextures::Find(value.get<std::string>());
+            if (!made.mainTexture) reader.Fail("unknown texture \"" + value.get<std::string>() + "\"");
+        } else if (key == "worldUV")
+            FieldCodec<bool>::Read(value, made.worldUV, reader);
+        else if (key == "outline")
+            FieldCodec<bool>::Read(value, made.outline, reader);
         else
             reader.Fail("unknown material property \"" + key + "\"");
     }

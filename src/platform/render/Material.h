@@ -6,7 +6,8 @@
 //
 // Content names materials through a bank: a string is the name of a registered material, an object
 // {"name": "Hair_Red", "color": [r, g, b, a], "blending": "Alpha", "unlit": false} defines one (and
-// registers it under its name; a second definition of a name must be the same).
+// registers it under its name; a second definition of a name must be the same). "texture" names a
+// procedural texture (Textures.h), "worldUV": true lays it on the world's planes, "textureScale" repeats it.
 
 #include "platform/content/FieldCodec.h"
 #include "platform/render/Mesh.h"
@@ -47,6 +48,8 @@ public:
     std::uint64_t version() const { return version_; }
     /// Drawn by a camera on the GPU; its pixels() are not uploaded.
     virtual bool isRenderTexture() const { return false; }
+    /// The GPU copy carries mipmaps (surface patterns seen from afar); off for UI images and glyphs.
+    bool mipmaps = false;
 
     detail::GpuTexture& gpu() const { return gpu_; }
 
@@ -107,6 +110,12 @@ public:
     std::shared_ptr<Texture> mainTexture;
     Vector2 mainTextureOffset{0.f}; ///< added to the uvs, in texture widths
     Vector2 mainTextureScale{1.f};
+    /// The texture is laid on the world's planes, one texture per metre times mainTextureScale, whatever
+    /// the mesh's uvs: floors take x and z, walls their run and height. Scaled and merged geometry then
+    /// keeps its pattern the same size everywhere.
+    bool worldUV = false;
+    /// Rounded shapes (bodies, trees) darken towards their silhouette, an outline without a second draw.
+    bool outline = false;
 
     /// "_MainTex" is the only texture property; other names log a warning and change nothing.
     void SetTextureOffset(std::string_view property, const Vector2& offset);

@@ -22,7 +22,7 @@ namespace {
 const std::vector<QualityLevel>& Levels() {
     static const std::vector<QualityLevel> levels = {
         {"Low", 0, ShadowMode::Blob, 20.f},
-        {"Medium", 4, ShadowMode::Blob, 30.f},
+        {"Medium", 4, ShadowMode::ShadowMap, 25.f},
         {"High", 4, ShadowMode::ShadowMap, 40.f},
     };
     return levels;

@@ -2,6 +2,7 @@
 
 #include "platform/object/Transform.h"
 #include "platform/render/Humanoid.h"
+#include "platform/render/Props.h"
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace hp {
 /// A procedural mesh: {"shape": "Box", "size": [1, 2, 1]}, "Plane" (size [w, d], segments),
 /// "Cylinder" / "Cone" (radius, height, segments), "Capsule" (radius, height, segments, rings),
 /// "Sphere" (radius, segments, rings), "Walls" (points [[x, z], ...], height, thickness, closed),
-/// "Prism" (points, height). Equal descriptions share one mesh.
+/// "Prism" (points, height), "Prop" (prop, size, front: see Props.h). Equal descriptions share one mesh.
 template <> struct FieldCodec<std::shared_ptr<Mesh>> {
     static void Read(const Json& json, std::shared_ptr<Mesh>& out, FieldReader& reader) {
         if (json.is_null()) {
@@ -71,9 +72,25 @@ template <> struct FieldCodec<std::shared_ptr<Mesh>> {
             out = MeshBuilder::Walls(points(), number("height", 3.f), number("thickness", 0.2f), closed);
         } else if (shape == "Prism") {
             out = MeshBuilder::ExtrudePolygon(points(), number("height", 0.f));
+        } else if (shape == "Prop") {
+            if (!json.contains("prop") || !json["prop"].is_string() || !Props::Has(json["prop"].get<std::string>()))
+                reader.Fail("a prop needs a \"prop\" of the known props (see Props.h)");
+            Vector3 size(1.f);
+            if (json.contains("size")) FieldCodec<Vector3>::Read(json["size"], size, reader);
+            if (size.x <= 0.f || size.y <= 0.f || size.z <= 0.f) reader.Fail("a prop's size is above 0 each way");
+            PropFront front = PropFront::NegZ;
+            if (json.contains("front")) {
+                const std::string f = json["front"].is_string() ? json["front"].get<std::string>() : "";
+                if (f == "-Z") front = PropFront::NegZ;
+                else if (f == "+Z") front = PropFront::PosZ;
+                else if (f == "-X") front = PropFront::NegX;
+                else if (f == "+X") front = PropFront::PosX;
+                else reader.Fail("a prop's \"front\" is \"-Z\", \"+Z\", \"-X\" or \"+X\"");
+            }
+            out = Props::Build(json["prop"].get<std::string>(), size, front);
         } else {
             reader.Fail("unknown mesh shape \"" + shape +
-                        "\", expected one of: Box, Plane, Cylinder, Cone, Capsule, Sphere, Walls, Prism");
+                        "\", expected one of: Box, Plane, Cylinder, Cone, Capsule, Sphere, Walls, Prism, Prop");
         }
         cache[key] = out;
     }

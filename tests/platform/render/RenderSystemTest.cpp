@@ -98,7 +98,7 @@ TEST_F(RenderTest, QualityLevelsChooseMultisamplingAndShadows) {
         int asked, level, samples;
         ShadowMode shadows;
     };
-    for (const Case& c : {Case{0, 0, 0, ShadowMode::Blob}, Case{1, 1, 4, ShadowMode::Blob},
+    for (const Case& c : {Case{0, 0, 0, ShadowMode::Blob}, Case{1, 1, 4, ShadowMode::ShadowMap},
                           Case{2, 2, 4, ShadowMode::ShadowMap}, Case{7, 2, 4, ShadowMode::ShadowMap},
                           Case{-1, 0, 0, ShadowMode::Blob}}) {
         QualitySettings::SetQualityLevel(c.asked);
