@@ -2,7 +2,15 @@
 # libraries Debian ships only for the host rebuilt for the browser by scripts/install-web-deps.sh.
 # Defines the same targets and variables the native find_package calls do, so nothing below differs.
 
-set(HALLPASS_WEB_DEPS "$ENV{HOME}/.cache/hallpass-web" CACHE PATH "Folder scripts/install-web-deps.sh built into")
+# The same default folder as scripts/install-web-deps.sh.
+if(DEFINED ENV{HALLPASS_WEB_DEPS})
+  set(web_deps_default "$ENV{HALLPASS_WEB_DEPS}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(web_deps_default "$ENV{XDG_CACHE_HOME}/hallpass-web")
+else()
+  set(web_deps_default "$ENV{HOME}/.cache/hallpass-web")
+endif()
+set(HALLPASS_WEB_DEPS "${web_deps_default}" CACHE PATH "Folder scripts/install-web-deps.sh built into")
 set(HALLPASS_RECAST_SOURCE "${CMAKE_SOURCE_DIR}/../shared/third_party/recastnavigation" CACHE PATH
   "An unmodified Recast/Detour source tree (the snapshot Debian packages)")
 set(web_prefix "${HALLPASS_WEB_DEPS}/prefix")

@@ -24,13 +24,16 @@ failed=0
 for run in "${runs[@]}"; do
   rm -rf "$scratch/data" && mkdir -p "$scratch/data"
   set +e
+  t0=$(date +%s%N)
   # shellcheck disable=SC2086
   "$native" --headless --seed 1 --data-dir "$scratch/data" $run >"$scratch/native.out" 2>&1
   native_code=$?
+  t1=$(date +%s%N)
   # Node reads the preloaded content from the folder the script lies in; the data folder is in memory.
   # shellcheck disable=SC2086
   (cd "$web" && node --no-experimental-fetch hallpass.js --headless --seed 1 --data-dir /data $run) >"$scratch/web.out" 2>&1
   web_code=$?
+  t2=$(date +%s%N)
   set -e
   if [ "$native_code" -eq 2 ] && grep -q "unknown bot" "$scratch/native.out"; then
     echo "web bots: skipped, the game has no such bot yet: $run"
@@ -46,5 +49,12 @@ for run in "${runs[@]}"; do
   else
     echo "web bots: same journal ($(wc -l <"$scratch/web.bot") lines, exit $web_code): $run"
   fi
+  if [ -z "${ratio:-}" ]; then # the first run, day 1: wall time of the same headless run, web over native
+    ratio=$(awk -v n=$((t1 - t0)) -v w=$((t2 - t1)) 'BEGIN { printf "%.2f", w / n }')
+    echo "figure web_native_time_ratio_level_1 $ratio x"
+  fi
 done
+echo "figure web_wasm_bytes $(stat -c %s "$web/hallpass.wasm") B"
+echo "figure web_data_bytes $(stat -c %s "$web/hallpass.data") B"
+echo "figure web_js_bytes $(stat -c %s "$web/hallpass.js") B"
 exit "$failed"

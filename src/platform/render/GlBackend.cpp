@@ -417,6 +417,10 @@ private:
                 return false;
             }
         }
+        // A texture drawn last frame (the minimap's picture in the HUD) may still be bound: drawing into
+        // it while it is would be a feedback loop, which WebGL refuses outright.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
         return true;
     }
