@@ -122,7 +122,7 @@ void CampaignBot::Update() {
         OnDay();
         break;
     case Stage::VICTORY: {
-        // The review prompt comes up over the victory panel now and then; a player answers it with Later.
+        // The review prompt may come up over the victory panel; a player answers it with Later.
         if (GameObject* prompt = Panel("HUD/Panels", "RatePanel")) {
             if (Transform* later = prompt->transform().Find("Window/Later"); later && Tap(&later->gameObject()))
                 Note("tapped Later on the review prompt");

@@ -34,7 +34,8 @@ constexpr float kEarshot = 6.f;      ///< the blow is heard within 4 m; nobody m
 constexpr float kShadow = 4.f;       ///< distance kept behind the target while waiting, metres
 constexpr float kCutTime = 6.5f;     ///< the dismemberment fade, from the press to the clear screen, seconds
 constexpr float kSkipTime = 3.f;     ///< the skip's fade jumps the clock 2 s after the press, seconds
-constexpr float kPickUpAngle = 20.f; ///< a pick-up makes no noise; watchers are taken this much wider, degrees
+constexpr float kPickUpAngle = 10.f; ///< a pick-up makes no noise; watchers are taken this much wider, degrees
+constexpr float kPickUpSight = 1.f;  ///< and this much further, metres (a pick-up seen anyway is broken off)
 constexpr float kCarryReach = 20.f;  ///< the ground method strikes this near the hole while it can wait, metres
 constexpr float kCarryWait = 150.f;  ///< how long it waits for that, seconds
 constexpr float kCarryPatience = 60.f; ///< evidence is carried on through a cone after this long, seconds
@@ -87,7 +88,9 @@ void LevelBot::OnDisable() {
 }
 
 void LevelBot::CrimeDiscovered(GameObject* seen) {
-    if (outcome_ == Outcome::PLAYING) Lose("a watcher discovered " + std::string(seen ? seen->name : "a crime"));
+    if (outcome_ != Outcome::PLAYING) return;
+    const GameObject* who = body_.bound() ? senses_->SeenBy(body_.player().gameObject()) : nullptr;
+    Lose("a watcher discovered " + std::string(seen ? seen->name : "a crime") + (who ? " (" + who->name + " sees the player)" : ""));
 }
 
 // --- the frame ---
@@ -101,7 +104,8 @@ void LevelBot::Update() {
         Enter(Step::OVER, "won");
         return;
     }
-    if (senses_->PanelShowing("GameOver")) return Lose("the game-over panel shows");
+    if (senses_->PanelShowing("GameOver"))
+        return Lose("the game-over panel shows" + (blocked_.empty() ? "" : "; " + blocked_));
     if (step_ != Step::WAITFORLEVEL && Time::time() - stepStarted_ > stepTimeout)
         return Lose(std::string("gave up: ") + StepName(step_) + " took too long" + (blocked_.empty() ? "" : "; " + blocked_));
     Play();
@@ -118,7 +122,7 @@ void LevelBot::Play() {
         break;
     case Step::FETCHKEYS:
         if (player.state != PlayerState::IDLE) {
-            body_.Stand(); // a pick-up takes a moment; walking off would cancel it
+            GuardPickUp(); // a pick-up takes a moment; walking off would cancel it
         } else if (GameObject* key = NextKey()) {
             if (key != key_.get()) {
                 if (key_) journal_.Note(*senses_, "picked up " + key_->name);
@@ -143,14 +147,21 @@ void LevelBot::Play() {
         }
         break;
     case Step::FETCHWEAPON:
+        if (weaponSince_ < 0.f) weaponSince_ = Time::time();
         if (player.IsGotWeapon() && player.state == PlayerState::IDLE) {
             Enter(Step::FETCHTOOLS, "picked up the weapon");
         } else if (player.state == PlayerState::IDLE) {
+            // A weapon watched too long is left for another one of the day's.
+            if (Time::time() - weaponSince_ > patience) {
+                const auto weapons = level_->GetComponentsInChildren<PickUpWeaponEvent>();
+                if (!weapons.empty()) weaponPoint_ = &weapons[++weaponTurn_ % weapons.size()]->gameObject();
+                weaponSince_ = Time::time();
+            }
             body_.Go(weaponPoint_->transform().position(), 0.2f);
             // Taking a weapon is a suspicious act: only while nobody looks.
             if (Unwatched(nullptr, nullptr, true)) PressActionOf(*weaponPoint_);
         } else {
-            body_.Stand();
+            GuardPickUp();
         }
         break;
     case Step::FETCHTOOLS:
@@ -345,8 +356,9 @@ Character* LevelBot::Target() {
 }
 
 bool LevelBot::Unwatched(const GameObject* ignore, const GameObject* spot, bool quiet) {
-    const GameObject* watcher = senses_->Watcher(body_.position(), body_.player().gameObject(), ignore, spot,
-                                                 kSightMargin, quiet ? kPickUpAngle : kAngleMargin, quiet ? 0.f : kEarshot);
+    const GameObject* watcher =
+        senses_->Watcher(body_.position(), body_.player().gameObject(), ignore, spot, quiet ? kPickUpSight : kSightMargin,
+                         quiet ? kPickUpAngle : kAngleMargin, quiet ? 0.f : kEarshot);
     if (watcher) blocked_ = watcher->name + " watches";
     return !watcher;
 }
@@ -376,13 +388,24 @@ GameObject* LevelBot::NextLock() const {
     return nullptr;
 }
 
+void LevelBot::GuardPickUp() {
+    // A cone reaching the player in the middle of a suspicious pick-up: walk off, which breaks it off.
+    const GameObject& me = body_.player().gameObject();
+    if (const GameObject* watcher = senses_->WatcherOf(body_.position(), &me, 1.f, 10.f)) {
+        blocked_ = watcher->name + " looked during a pick-up";
+        body_.Go(home_, 0.f);
+    } else {
+        body_.Stand();
+    }
+}
+
 void LevelBot::CarryOn() {
     // What is carried is watched: wait out of sight while the way ahead lies in a cone, a while at most.
     const GameObject& me = body_.player().gameObject();
     body_.Go(BotSenses::ActionSpot(*site_), 0.2f);
     if (PressActionOf(*site_)) return;
     const bool seenHere = senses_->WatcherOf(body_.position(), &me, 1.f, 10.f) != nullptr;
-    const GameObject* ahead = senses_->WatcherOf(body_.Ahead(1.5f), &me, 1.f, 10.f);
+    const GameObject* ahead = senses_->WatcherOf(body_.Ahead(2.5f), &me, 2.f, 20.f);
     if (!seenHere && ahead && Time::time() - stepStarted_ < kCarryPatience) {
         body_.Stand();
         blocked_ = ahead->name + " watches the way";

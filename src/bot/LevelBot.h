@@ -83,6 +83,8 @@ private:
     bool InLesson() const;
     /// A lesson is about to begin or runs (until just after its end).
     bool LessonNear() const;
+    /// One frame of a suspicious pick-up: stand for it, or walk off when a cone reaches the player.
+    void GuardPickUp();
     /// One frame of carrying the evidence to the site and using it.
     void CarryOn();
     bool Holding() const;
@@ -104,6 +106,8 @@ private:
     Ref<GameObject> level_;
     Vector3 home_{0.f}; ///< where the player stood when the day began: out of everybody's way
     Ref<GameObject> weaponPoint_, toolPoint_, site_;
+    float weaponSince_ = -1.f; ///< game time the current weapon point was chosen
+    std::size_t weaponTurn_ = 0;
     std::set<const GameObject*> unlocked_;
     Ref<GameObject> key_, lock_;
     Ref<Character> target_;
