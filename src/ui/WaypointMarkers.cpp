@@ -79,9 +79,13 @@ bool WaypointMarkers::Show(const Vector3& world, const std::string& label, const
     const float margin = std::max(edgeMargin, 0.5f * std::max(size.x, size.y) + edgeGap);
     const IndicatorPlacement at = WaypointIndicator::PlacePoint(world, viewProjection, screen, margin);
     if (at.onScreen) {
-        // Standing on the point, the dot beneath the caption marks it.
+        // Standing on the point, the dot beneath the caption marks it; near the screen's edge the caption
+        // slides along to stay whole.
+        Vector2 foot = at.position + Vector2(0.f, 0.5f * size.y);
+        foot.x = std::clamp(foot.x, 0.5f * size.x + edgeGap, std::max(0.5f * size.x + edgeGap, screen.x - 0.5f * size.x - edgeGap));
+        foot.y = std::min(foot.y, screen.y - size.y - edgeGap);
         rect->pivot = {0.5f, 0.f};
-        rect->SetScreenPosition(at.position + Vector2(0.f, 0.5f * size.y));
+        rect->SetScreenPosition(foot);
         if (text->text != label) text->text = label;
     } else {
         // Below the top row of the HUD; markers on the same edge line up instead of piling up.

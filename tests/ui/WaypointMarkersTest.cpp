@@ -88,6 +88,7 @@ TEST_F(WaypointMarkersTest, AMarkerStandsOverAWaypointInViewAndAtTheEdgeForOneOu
     };
     const Case cases[] = {
         {"ahead", {0.f, 0.f, 10.f}, true, "Knife"},
+        {"in view at the right edge", {9.8f, 0.f, 10.f}, true, "Knife"},
         {"far to the right", {60.f, 0.f, 10.f}, false, "Knife \u2192"},
         {"far to the left", {-60.f, 0.f, 10.f}, false, "\u2190 Knife"},
         {"high above", {0.f, 60.f, 10.f}, false, "\u2191 Knife"},
@@ -111,7 +112,9 @@ TEST_F(WaypointMarkersTest, AMarkerStandsOverAWaypointInViewAndAtTheEdgeForOneOu
             << "the whole marker reads, on the screen";
         if (c.onScreen) {
             const Vector3 point = camera->WorldToScreenPoint(c.at);
-            EXPECT_NEAR(r.center().x, point.x, 1.f) << "right over the waypoint";
+            ASSERT_LT(point.x, screen.x) << "the case's point is in view";
+            if (point.x + 0.5f * r.width() < screen.x - markers->edgeGap)
+                EXPECT_NEAR(r.center().x, point.x, 1.f) << "right over the waypoint";
             EXPECT_GT(r.min.y, point.y) << "above it";
             EXPECT_LT(r.min.y - point.y, 80.f);
         }
