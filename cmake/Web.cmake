@@ -62,8 +62,9 @@ set(RECAST_LIBRARY hallpass_web_recast)
 set(DETOUR_LIBRARY "")
 set(DETOUR_CROWD_LIBRARY "")
 
-# Coroutines lower their symmetric transfer to tail calls.
-add_compile_options(-mtail-call)
+# Coroutines lower their symmetric transfer to tail calls. libc++ 13 has them only as experimental,
+# which its clang warns of on every co_await.
+add_compile_options(-mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-mtail-call)
 
 # The page reads the content from the preloaded file system and keeps the save in IndexedDB.
