@@ -189,8 +189,9 @@ void LevelBot::Play() {
         }
         const Vector3 at = target->transform().position();
         // The ground method carries the body whole: it waits a while for the target to come near the hole.
-        const bool nearSite = method != Method::GROUND || Time::time() - stepStarted_ > kCarryWait ||
-                              FlatDistance(at, site_->transform().position()) < kCarryReach;
+        const bool nearSite =
+            method != Method::GROUND || Time::time() - stepStarted_ > kCarryWait ||
+            (FlatDistance(at, site_->transform().position()) < kCarryReach && WayClear(at, BotSenses::ActionSpot(*site_)));
         const bool unwatched = nearSite && Unwatched(&target->gameObject(), &target->gameObject());
         if (unwatched && body_.Attack()) {
             body_.Stand();
@@ -262,7 +263,10 @@ void LevelBot::Play() {
         } else {
             body_.Go(target_->transform().position(), 0.3f);
             // Lifting a body is a crime to anyone who sees it.
-            if (Unwatched(nullptr, &target_->gameObject())) PressActionOf(target_->gameObject());
+            if (Unwatched(nullptr, &target_->gameObject()) &&
+                (WayClear(target_->transform().position(), BotSenses::ActionSpot(*site_)) ||
+                 Time::time() - stepStarted_ > kCarryPatience))
+                PressActionOf(target_->gameObject());
         }
         break;
     case Step::CARRY:
@@ -386,6 +390,24 @@ GameObject* LevelBot::NextLock() const {
     for (DoorLockerManager* lock : level_->GetComponentsInChildren<DoorLockerManager>())
         if (lock->gameObject().activeInHierarchy() && !unlocked_.count(&lock->gameObject())) return &lock->gameObject();
     return nullptr;
+}
+
+bool LevelBot::WayClear(const Vector3& from, const Vector3& to) {
+    // Every couple of metres of the way, out of every cone (widened a little: watchers turn).
+    std::vector<Vector3> corners;
+    if (!body_.Path(from, to, corners)) return false;
+    const GameObject& me = body_.player().gameObject();
+    Vector3 at = from;
+    for (const Vector3& next : corners) {
+        const float length = FlatDistance(at, next);
+        for (float walked = 0.f; walked < length; walked += 2.f)
+            if (const GameObject* watcher = senses_->WatcherOf(at + (next - at) * (walked / length), &me, 2.f, 20.f)) {
+                blocked_ = watcher->name + " watches the way to " + site_->name;
+                return false;
+            }
+        at = next;
+    }
+    return !senses_->WatcherOf(to, &me, 2.f, 20.f);
 }
 
 void LevelBot::GuardPickUp() {

@@ -83,6 +83,8 @@ private:
     bool InLesson() const;
     /// A lesson is about to begin or runs (until just after its end).
     bool LessonNear() const;
+    /// No cone reaches the way from `from` to `to` on the navigation mesh.
+    bool WayClear(const Vector3& from, const Vector3& to);
     /// One frame of a suspicious pick-up: stand for it, or walk off when a cone reaches the player.
     void GuardPickUp();
     /// One frame of carrying the evidence to the site and using it.
