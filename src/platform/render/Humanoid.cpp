@@ -141,11 +141,13 @@ constexpr std::array<int, kHumanoidBoneCount> kParent{-1, 0, 1, 2, 3, 2, 5, 6, 2
 /// laid out bone after bone so that skinning walks each bone's vertices in one run with one matrix.
 class BodyBuilder {
 public:
-    void Add(HumanoidBone bone, Slot slot, const Shape& shape) {
+    /// `tint` darkens the piece against its material (a mouth on the skin).
+    void Add(HumanoidBone bone, Slot slot, const Shape& shape, const Color& tint = Color(1.f)) {
         const int b = BoneIndex(bone);
         const auto base = static_cast<std::uint32_t>(positions_[b].size());
         positions_[b].insert(positions_[b].end(), shape->vertices().begin(), shape->vertices().end());
         normals_[b].insert(normals_[b].end(), shape->normals().begin(), shape->normals().end());
+        tints_[b].insert(tints_[b].end(), shape->vertices().size(), tint);
         for (std::uint32_t i : shape->triangles())
             triangles_[slot].push_back({b, base + i});
     }
@@ -157,14 +159,17 @@ public:
             first[b + 1] = first[b] + static_cast<std::uint32_t>(positions_[b].size());
         positions.clear();
         normals.clear();
+        std::vector<Color> tints;
         for (int b = 0; b < kHumanoidBoneCount; ++b) {
             positions.insert(positions.end(), positions_[b].begin(), positions_[b].end());
             normals.insert(normals.end(), normals_[b].begin(), normals_[b].end());
+            tints.insert(tints.end(), tints_[b].begin(), tints_[b].end());
         }
         auto mesh = std::make_shared<Mesh>("Body");
         mesh->MarkDynamic();
         mesh->SetVertices(positions);
         mesh->SetNormals(normals);
+        mesh->SetColors(tints); // skinning moves positions and normals only
         std::vector<std::uint32_t> indices;
         for (int slot = 0; slot < kSlotCount; ++slot) {
             indices.clear();
@@ -177,6 +182,7 @@ public:
 
 private:
     std::array<std::vector<Vector3>, kHumanoidBoneCount> positions_, normals_;
+    std::array<std::vector<Color>, kHumanoidBoneCount> tints_;
     std::array<std::vector<std::pair<int, std::uint32_t>>, kSlotCount> triangles_;
 };
 
@@ -318,6 +324,28 @@ void HumanoidRig::Build() {
     const Vector3 eyeSize = Vector3(0.009f, 0.011f, 0.006f) * h;
     body.Add(HB::Head, kEyes,
              Merge({{ball, Place(eyeAt(-1.f), eyeSize)}, {ball, Place(eyeAt(1.f), eyeSize)}}));
+    // The rest of the face: brows in the hair's colour, tilted a little outwards; a fringe over the
+    // forehead; a mouth and the cheeks' blush drawn on the skin.
+    const Vector3 brow = Vector3(0.014f, 0.0028f, 0.004f) * h;
+    body.Add(HB::Head, kHair,
+             Merge({{box, Place(eyeAt(-1.f) + Vector3(0.f, 0.016f * h, 0.001f * h), brow, Vector3(0.f, 0.f, -8.f))},
+                    {box, Place(eyeAt(1.f) + Vector3(0.f, 0.016f * h, 0.001f * h), brow, Vector3(0.f, 0.f, 8.f))},
+                    {ball, Place(centre + Vector3(0.f, 0.045f * h, 0.62f * b.head.z),
+                                 Vector3(b.head.x * 0.92f, 0.022f * h, 0.42f * b.head.z), Vector3(-18.f, 0.f, 0.f))}}));
+    const float mouthY = -0.028f * h;
+    const float mouthZ = b.head.z * std::sqrt(std::max(0.f, 1.f - (mouthY / b.head.y) * (mouthY / b.head.y)));
+    body.Add(HB::Head, kSkin,
+             Merge({{box, Place(centre + Vector3(0.f, mouthY, mouthZ - 0.001f * h),
+                                Vector3(0.016f * h, 0.0035f * h, 0.004f * h))}}),
+             Color(0.55f, 0.3f, 0.3f, 1.f));
+    body.Add(HB::Head, kSkin,
+             Merge({{ball, Place(eyeAt(-1.f) + Vector3(-0.004f * h, -0.014f * h, -0.003f * h), Vector3(0.007f, 0.004f, 0.003f) * h)},
+                    {ball, Place(eyeAt(1.f) + Vector3(0.004f * h, -0.014f * h, -0.003f * h), Vector3(0.007f, 0.004f, 0.003f) * h)}}),
+             Color(1.f, 0.82f, 0.82f, 1.f));
+    // The uniform's ribbon or tie at the collar, in the colour of the skirt or trousers.
+    body.Add(HB::Chest, kBottom,
+             Merge({{box, Place(Vector3(0.f, b.shoulderHeight - 0.035f * h, 0.5f * b.torsoDepth + 0.002f * h),
+                                Vector3(0.03f * h, 0.035f * h, 0.006f * h))}}));
 
     auto limb = [](float radius, float length) {
         return Merge({{MeshBuilder::Capsule(radius, length + radius, 8, 4),
@@ -354,8 +382,11 @@ void HumanoidRig::Build() {
     renderer->sharedMesh = mesh_;
     renderer->rig_ = this;
     const Color colors[kSlotCount] = {skinColor, hairColor, eyesColor, topColor, bottomColor, shoesColor};
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        renderer->materials.push_back(std::make_shared<Material>(kSlotNames[slot], colors[slot]));
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        auto material = std::make_shared<Material>(kSlotNames[slot], colors[slot]);
+        material->outline = true; // a body reads by its silhouette
+        renderer->materials.push_back(std::move(material));
+    }
     renderer_ = renderer;
 }
 
