@@ -49,8 +49,9 @@ bool PlayerSettings::FromJson(std::string_view text, std::string& why) {
     }
     PlayerSettings read = *this;
     for (const auto& [name, value] : json.items()) {
+        const std::string& key = name; // the web build's clang 14 lets no lambda capture a structured binding
         auto wrong = [&](const char* kind) {
-            why = "\"" + name + "\" is not " + kind;
+            why = "\"" + key + "\" is not " + kind;
             return false;
         };
         if (name == "cameraDistance" || name == "cameraYaw") {
