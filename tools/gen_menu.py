@@ -17,6 +17,8 @@ import json
 import os
 import sys
 
+from accessibility_blocks import MENU_ROOM
+
 # The content folder written to: the first argument, else the repository's own.
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 ROOT = CONTENT
@@ -100,7 +102,7 @@ def scene_settings():
 def canvas(name, children, order=0):
     return {"name": name,
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
-                            "sortingOrder": order}],
+                            "sortingOrder": order, "minimumLayout": MENU_ROOM}],
             "children": children}
 
 

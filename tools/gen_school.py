@@ -18,7 +18,7 @@ import os
 import sys
 from collections import namedtuple
 
-from accessibility_blocks import captions, scene_accessibility
+from accessibility_blocks import HUD_ROOM, captions, scene_accessibility
 from scene_blocks import (
     ITEM_MARK, Blocks, FULL, action_button_holder, action_buttons, area, cutting_tool, day_hint, item_rotate,
     joystick, marker, pick_up_toast, tools_at_hand, waypoint, waypoint_markers,
@@ -1128,7 +1128,8 @@ managers["children"] += [
 PANELS = ["VictoryPanel", "GameIsCompletedPanel", "GameOver", "LoadSceneWindow", "FadeDismemberment",
           "FadeSkipTime", "PassClasses", "PausePanel", "SettingsPanel", "RatePanel"]
 hud = {"name": "HUD", "components": [
-    {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}], "children": [
+    {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+     "minimumLayout": HUD_ROOM}], "children": [
     joystick(),
     waypoint_markers(),
     {"template": "ObjectiveCounters"},

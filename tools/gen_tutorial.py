@@ -19,7 +19,7 @@ import json
 import os
 import sys
 
-from accessibility_blocks import captions, scene_accessibility
+from accessibility_blocks import HUD_ROOM, captions, scene_accessibility
 from scene_blocks import (
     Blocks, FULL, action_button_holder, action_buttons, cutting_tool, joystick, panel_stack, rect,
     suspicion_meter,
@@ -140,7 +140,8 @@ PANELS = ["VictoryPanelTutorial", "GameOverTutorial", "LoadSceneWindow", "FadeDi
           "SettingsPanel"]
 FIRST_HINT = "Take the knife and the tools, then find the student"
 hud = {"name": "HUD", "components": [
-    {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}], "children": [
+    {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+     "minimumLayout": HUD_ROOM}], "children": [
     joystick(),
     # The player's speech bubble: the tutorial's hints.
     {"name": "Bubble", "components": [

@@ -80,7 +80,7 @@ PlayerSettings PlayerSettings::Load(const std::string& path) {
     PlayerSettings settings;
     std::string text, why;
     switch (ReadSmallFile(path, kMaxFileBytes, text, why)) {
-    case SmallFileRead::Missing: Log::Info("settings: no " + path + "; the default settings"); break;
+    case SmallFileRead::Missing: break; // a first start: nothing chosen yet, nothing to say
     case SmallFileRead::Whole:
         if (settings.FromJson(text, why)) break;
         [[fallthrough]];

@@ -52,7 +52,7 @@ struct PlayerSettings {
     /// Reads a file's text; false, with `why` set and these settings unchanged, when it is damaged.
     bool FromJson(std::string_view text, std::string& why);
 
-    /// The settings of the file at `path`: the defaults when it is missing or damaged, with a log line.
+    /// The settings of the file at `path`: the defaults when it is missing, or damaged (with a warning).
     static PlayerSettings Load(const std::string& path);
     bool Save(const std::string& path, std::string& why) const;
     /// The file in the data folder.

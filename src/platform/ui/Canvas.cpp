@@ -4,6 +4,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Navigation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hp {
@@ -12,6 +13,7 @@ HP_REGISTER(Canvas) {
     type.Field("referenceResolution", &Canvas::referenceResolution);
     type.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     type.Field("sortingOrder", &Canvas::sortingOrder);
+    type.Field("minimumLayout", &Canvas::minimumLayout);
 }
 
 namespace {
@@ -30,7 +32,10 @@ float Canvas::scaleFactor() const {
     const float logHeight = std::log2(screen.y / referenceResolution.y);
     const float fitted = std::exp2(math::Lerp(logWidth, logHeight, math::Clamp01(matchWidthOrHeight)));
     const EventSystem* events = EventSystem::Find(world());
-    return fitted * (events ? events->uiScale() : 1.f);
+    float user = events ? events->uiScale() : 1.f;
+    if (minimumLayout.x > 0.f) user = std::min(user, std::max(1.f, screen.x / (fitted * minimumLayout.x)));
+    if (minimumLayout.y > 0.f) user = std::min(user, std::max(1.f, screen.y / (fitted * minimumLayout.y)));
+    return fitted * user;
 }
 
 UiFrame Canvas::rootFrame() const {

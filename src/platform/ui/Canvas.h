@@ -5,8 +5,9 @@
 // Canvases with a higher sortingOrder are drawn, and hit by pointers, above those with a lower one; equal
 // orders go by when the canvases were enabled, the later on top.
 //
-// The player's UI scale (EventSystem::uiScale) multiplies the factor; a window that would then leave the
-// screen carries FitInScreen.
+// The player's UI scale (EventSystem::uiScale) multiplies the factor, as far as the canvas keeps room for
+// its minimumLayout: a HUD laid out for the reference size grows only while its corners stay apart. A
+// window that would leave the screen carries FitInScreen.
 //
 // A canvas under another canvas is part of its parent's tree: it adds no scaling and no order of its own.
 
@@ -24,6 +25,9 @@ public:
     Vector2 referenceResolution{1920.f, 1080.f}; ///< layout size at scale 1, canvas units (pixels)
     float matchWidthOrHeight = 0.f;              ///< 0 follows the screen width, 1 its height; 0..1
     int sortingOrder = 0;                        ///< higher is drawn on top
+    /// The least room, canvas units, the layout needs; the UI scale stops where less would be left. 0 on an
+    /// axis: no limit.
+    Vector2 minimumLayout{0.f};
 
     /// Screen pixels per canvas unit for the current screen size.
     float scaleFactor() const;
