@@ -74,6 +74,7 @@ struct FigureMapping {
 
 constexpr FigureMapping kMappings[] = {
     {"ns_per_component", "update_cost_per_component", 1e9, "ns"},
+    {"art_build_ms", nullptr, 1.0, "ms"},
     {"ns_per_task", "task_cost_per_task", 1e9, "ns"},
     {"ns_per_raise", "channel_raise_10_listeners", 1e9, "ns"},
     {"agent_vs_raw_crowd_", nullptr, 1.0, "ratio", true},
