@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hp {
 namespace {
@@ -174,6 +175,24 @@ TEST_F(CampaignBotTest, OneMarkFromTheEndItWinsTheLastDayThenTheMenuReadsFullAnd
     EXPECT_FALSE(Shown(tw, "Menu"));
     EXPECT_EQ(Time::timeScale(), 1.f) << "the ending's load undid the load window's pause";
     ExpectTheSaveHoldsEveryDayAndMark();
+}
+
+TEST_F(CampaignBotTest, TheSameSeedPlaysTheSameCampaign) {
+    // Two worlds one after the other, each from the same save, each tapping and playing to the ending.
+    std::vector<std::string> journals[2], days[2];
+    for (int run = 0; run < 2; ++run) {
+        GameData::Reset();
+        WriteAllButOneMark();
+        test::TestWorld tw{7};
+        CampaignBot* bot = Start(tw);
+        ASSERT_NE(bot, nullptr);
+        RunUntil(tw, *bot, [] { return false; }, 30.f);
+        ASSERT_EQ(bot->outcome(), CampaignBot::Outcome::WON) << bot->failure();
+        journals[run] = bot->journal();
+        days[run] = bot->lastDayJournal();
+    }
+    EXPECT_EQ(journals[1], journals[0]);
+    EXPECT_EQ(days[1], days[0]) << "the day played step for step";
 }
 
 TEST_F(CampaignBotTest, TheWholeCampaignFromAFreshSaveReachesTheEnding) {
