@@ -6,6 +6,7 @@
 #include "npc/StudentActivityNodes.h"
 #include "npc/StudentLocationsManager.h"
 #include "npc/StudentScheduleNodes.h"
+#include "npc/TeacherBT.h"
 #include "npc/TimetableEntry.h"
 #include "perception/ReactionNodes.h"
 #include "platform/app/Log.h"
@@ -52,6 +53,7 @@ void StudentBT::OnEnable() {
 void StudentBT::OnDisable() {
     TimeManager::InformTime.Unsubscribe(this, &StudentBT::CheckSchedule);
     if (enemyVision) enemyVision->suspiciousObject.Unsubscribe(this, &StudentBT::SetSuspiciousObject);
+    looking_ = false; // deactivation ends the look task without letting it say so
 }
 
 void StudentBT::Start() {
@@ -65,31 +67,12 @@ void StudentBT::Start() {
     BehaviourTreeAgent::Start();
 }
 
-void StudentBT::StartLookAtTarget() { StartCoroutine(LookAtSuspicious()); }
-
-Task StudentBT::LookAtSuspicious() {
-    while (student && student->LookAtTarget() && student->IsAlive()) {
-        if (GameObject* seen = SuspiciousObject()) {
-            Vector3 flat = seen->transform().position() - transform().position();
-            flat.y = 0.f; // the height difference is ignored
-            if (math::SqrMagnitude(flat) > 1e-8f) {
-                targetRotation = math::LookRotation(flat);
-                StartCoroutine(SmoothTurn());
-            }
-        }
-        co_await Wait::NextFrame();
-    }
-}
-
-Task StudentBT::SmoothTurn() {
-    const Quaternion start = transform().rotation();
-    float t = 0.f;
-    while (t < smoothTime) {
-        t += Time::deltaTime();
-        // Heads for the latest targetRotation, so a turn started earlier follows a moving object too.
-        transform().SetRotation(math::Slerp(start, targetRotation, t / smoothTime));
-        co_await Wait::NextFrame();
-    }
+void StudentBT::StartLookAtTarget() {
+    // One look at a time: the reaction nodes ask on every evaluation, and the running look already
+    // follows the object, one turn at a time.
+    if (looking_) return;
+    looking_ = true;
+    StartCoroutine(detail::LookAtSuspiciousObject(*this, student, smoothTime, targetRotation, looking_));
 }
 
 // --- RegularStudentBT: the timetable ---

@@ -73,9 +73,8 @@ class StudentBT : public BehaviourTreeAgent {
 public:
     /// What the timetable does at a new clock minute; nothing for a student without one.
     virtual void CheckSchedule(const std::string& currentTime) {}
-    /// Stores what sight found suspicious as the thing to look at.
-    /// Turns the student towards its SuspiciousObject every frame while it looks at it and is alive.
-    /// Every call starts a task of its own.
+    /// Turns the student towards its SuspiciousObject every frame while it looks at it and is alive, one
+    /// turn of smoothTime at a time. A call while the look runs changes nothing: the look follows the object.
     void StartLookAtTarget() override;
 
     Transform* Home() const { return _home.get(); }
@@ -96,9 +95,8 @@ public:
     float smoothTime = 0.5f;                   ///< duration of one smooth turn, seconds of game time
     Quaternion targetRotation{math::Identity}; ///< where the look-at turn is heading
 
-protected:
-    Task LookAtSuspicious();
-    Task SmoothTurn();
+private:
+    bool looking_ = false; ///< a look task is running; one per student at a time
 };
 
 class RegularStudentBT : public StudentBT {

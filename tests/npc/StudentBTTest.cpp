@@ -12,9 +12,13 @@
 #include "npc/StudentScheduleNodes.h"
 #include "perception/EnemyVision.h"
 #include "platform/content/Template.h"
+#include "platform/object/World.h"
+#include "platform/time/Scheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -423,6 +427,46 @@ TEST_F(StudentDayTest, ADecoyStopsTheWalkToClassAndTheTimetableResumesAfter) {
     ASSERT_TRUE(day.RunUntil(
         [&] { return bt.GetComponent<AnimationManager>()->GetAnimInt("ActionState") == 1; }, 30.f));
     EXPECT_LE(day.DistanceTo(bt, seat), 1.f);
+}
+
+TEST_F(StudentDayTest, AStareIsOneLookThatFollowsWhatItWatchesAndEndsWithIt) {
+    Transform& seat = day.Marker("classroom_1_A", {8.f, 0.f, -8.f}, 180.f);
+    day.locations->classroom_1 = {&seat};
+    RegularStudentBT& bt = day.Pupil("Student_1", {0.f, 0.f, 0.f}, {{Opt::CLASSROOM, "7:05"}});
+    Student& student = *bt.GetComponent<Student>();
+    GameObject& decoy = day.s.tw.Create("Player");
+    const auto around = [&](float a) {
+        decoy.transform().SetPosition({6.f * std::sin(a), 0.f, 6.f * std::cos(a)});
+    };
+    around(0.f);
+    const Scheduler& tasks = bt.world().scheduler();
+    day.s.tw.Step();
+    day.RunUntilAnnounced(7, 5);
+    day.s.tw.RunFor(1.f);
+    const std::size_t walking = tasks.runningTasks();
+
+    // The reaction asks for a look at each of its evaluations while the decoy walks half round the
+    // student.
+    bt.SetSuspiciousObject(&decoy);
+    student.SeeDecoy(true);
+    std::size_t most = 0;
+    constexpr int kFrames = 360;
+    for (int frame = 0; frame <= kFrames; ++frame) {
+        around(3.14159265f * static_cast<float>(frame) / kFrames);
+        day.s.tw.Step();
+        most = std::max(most, tasks.runningTasks());
+    }
+    EXPECT_LE(most, walking + 1) << "one look at a time, however often it is asked for";
+    day.s.tw.RunFor(1.f);
+    Vector3 toDecoy = decoy.transform().position() - bt.transform().position();
+    toDecoy.y = 0.f;
+    EXPECT_GT(glm::dot(bt.transform().forward(), math::Normalized(toDecoy)), 0.99f)
+        << "it faces where the decoy went";
+
+    student.SeeDecoy(false);
+    ASSERT_TRUE(day.RunUntil([&] { return !student.LookAtTarget(); }, 1.6f));
+    day.s.tw.Step();
+    EXPECT_LE(tasks.runningTasks(), walking) << "the look ends with the stare";
 }
 
 TEST_F(StudentDayTest, ADeadStudentNeverReachesItsTimetable) {
