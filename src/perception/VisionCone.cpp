@@ -190,15 +190,10 @@ void VisionCone::UpdateMainLevel(MeshFilter& holder, float range) {
     const bool relayout = static_cast<std::size_t>(m->vertexCount()) != count;
     vertices_.resize(count);
 
-    const Vector3 origin = transform().position();
-    const Quaternion rotation = transform().rotation();
-    RaycastHit hit;
+    CastFan(range);
     vertices_[0] = OnFloor(Vector3(0.f));
-    for (std::size_t k = 0; k < directions_.size(); ++k) {
-        const Vector3& u = directions_[k];
-        const bool blocked = Physics::Raycast(origin, rotation * u, hit, range, obstacle_mask);
-        vertices_[k + 1] = OnFloor(u * (blocked ? hit.distance : range));
-    }
+    for (std::size_t k = 0; k < directions_.size(); ++k)
+        vertices_[k + 1] = OnFloor(directions_[k] * reach_[k]);
     m->SetVertices(vertices_);
     if (relayout) BuildLayout(*m, false);
     m->RecalculateBounds();
@@ -212,21 +207,25 @@ void VisionCone::UpdateFarLevel(MeshFilter& holder, float nearRange, float bandW
     const bool relayout = static_cast<std::size_t>(m->vertexCount()) != count;
     vertices_.resize(count);
 
-    const Vector3 origin = transform().position();
-    const Quaternion rotation = transform().rotation();
-    const float length = nearRange + bandWidth;
-    RaycastHit hit;
+    CastFan(nearRange + bandWidth);
     for (std::size_t k = 0; k < directions_.size(); ++k) {
         // The unit direction itself, so that a near range of 0 still draws the band from the eye out.
         const Vector3& u = directions_[k];
-        const float d =
-            Physics::Raycast(origin, rotation * u, hit, length, obstacle_mask) ? hit.distance : length;
         vertices_[2 * k] = OnFloor(u * nearRange);
-        vertices_[2 * k + 1] = OnFloor(u * std::max(d, nearRange));
+        vertices_[2 * k + 1] = OnFloor(u * std::max(reach_[k], nearRange));
     }
     m->SetVertices(vertices_);
     if (relayout) BuildLayout(*m, true);
     m->RecalculateBounds();
+}
+
+void VisionCone::CastFan(float length) {
+    const Quaternion rotation = transform().rotation();
+    rays_.resize(directions_.size());
+    reach_.resize(directions_.size());
+    for (std::size_t k = 0; k < directions_.size(); ++k)
+        rays_[k] = rotation * directions_[k];
+    Physics::RaycastFan(transform().position(), rays_, length, reach_, obstacle_mask);
 }
 
 } // namespace hp

@@ -76,6 +76,10 @@ private:
 
     std::vector<Vector3> directions_; ///< reused: a steady refresh allocates nothing
     std::vector<Vector3> vertices_;
+    std::vector<Vector3> rays_; ///< the fan's directions in the world, cast together
+    std::vector<float> reach_;  ///< how far each ray went
+    /// Casts the fan from the cone's position at its rotation, `length` long, into `reach_`.
+    void CastFan(float length);
     float floorY_ = 0.f; ///< height of the drawn fan in the cone's frame
 };
 
