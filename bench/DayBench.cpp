@@ -54,16 +54,20 @@ void BM_HeadlessDay(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         {
             hp::World world;
-            if (!hp::Synth::LoadBank(hp::ContentRoot()) || !hp::SceneManager::Of(world).LoadScene(kLevelScene)) {
+            // Headless, the bank holds the clips' lengths only, as the game's headless runs make it.
+            if (!hp::Synth::LoadBank(hp::ContentRoot(), true) ||
+                !hp::SceneManager::Of(world).LoadScene(kLevelScene)) {
                 state.SkipWithError("the level scene did not load");
                 break;
             }
             for (long frame = 0; frame < kDayFrames; ++frame) {
+                const bool counted = countAllocations && frame >= kSettledFrame;
+                bench::TraceAllocations(counted);
                 const std::size_t before = bench::Allocations();
                 world.Step(kFrame);
-                if (countAllocations && frame >= kSettledFrame)
-                    perFrame.push_back(static_cast<std::uint32_t>(bench::Allocations() - before));
+                if (counted) perFrame.push_back(static_cast<std::uint32_t>(bench::Allocations() - before));
             }
+            bench::TraceAllocations(false);
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(seconds);

@@ -19,8 +19,14 @@ void DisplayTime::Start() { timeText = GetComponent<Text>(); }
 void DisplayTime::RefreshTime(const std::string& currentTime) {
     // A minute announced before this label's first frame still finds it.
     if (!timeText) timeText = GetComponent<Text>();
-    if (Text* label = timeText.get())
-        label->text = "Day: " + std::to_string(GameData::currentLevel + 1) + " Time: " + currentTime;
+    if (Text* label = timeText.get()) {
+        // Written over the old text, whose room it reuses: a new minute allocates nothing.
+        std::string& text = label->text;
+        text.assign("Day: ");
+        text += std::to_string(GameData::currentLevel + 1);
+        text += " Time: ";
+        text += currentTime;
+    }
 }
 
 // --- DisplaySchedule ---

@@ -6,7 +6,9 @@ namespace hp {
 
 Transform* MarkerStack::Pop() {
     if (items_.empty()) {
-        Log::Warning(name + " is empty: the level has fewer of these markers than characters taking one");
+        // A level runs with the log off: then the message is not even made.
+        if (Log::Enabled())
+            Log::Warning(name + " is empty: the level has fewer of these markers than characters taking one");
         return nullptr;
     }
     Transform* top = items_.back().get();

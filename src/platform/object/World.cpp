@@ -121,13 +121,39 @@ void World::MarkActiveInHierarchy(GameObject& object, bool active, std::vector<G
         MarkActiveInHierarchy(child->gameObject(), child->gameObject().activeSelf_, woken);
 }
 
+namespace {
+/// A copy of a short list kept on the stack (a longer one goes to the heap): objects seldom hold more
+/// than a handful of components and children, and switching them on or off then allocates nothing.
+template <class T, std::size_t N> class StackCopy {
+public:
+    template <class Range, class Get> StackCopy(const Range& range, Get get) : size_(range.size()) {
+        if (size_ > N) {
+            heap_.reserve(size_);
+            for (const auto& x : range) heap_.push_back(get(x));
+            data_ = heap_.data();
+        } else {
+            std::size_t i = 0;
+            for (const auto& x : range) local_[i++] = get(x);
+        }
+    }
+    StackCopy(const StackCopy&) = delete;
+    StackCopy& operator=(const StackCopy&) = delete;
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+private:
+    T local_[N];
+    std::vector<T> heap_;
+    T* data_ = local_;
+    std::size_t size_;
+};
+} // namespace
+
 void World::SetActiveInHierarchy(GameObject& object, bool active) {
     if (object.activeInHierarchy_ == active || object.dormant_) return;
     object.activeInHierarchy_ = active;
     // Raw pointers copied first: hooks may add components or children.
-    std::vector<Component*> components;
-    components.reserve(object.components_.size());
-    for (const auto& c : object.components_) components.push_back(c.get());
+    const StackCopy<Component*, 16> components(object.components_, [](const auto& c) { return c.get(); });
 
     if (active) {
         for (Component* c : components) {
@@ -142,7 +168,7 @@ void World::SetActiveInHierarchy(GameObject& object, bool active) {
             scheduler_.StopAll(*c); // deactivation ends tasks; disabling a component does not
         }
     }
-    const std::vector<Transform*> children = object.transform().children();
+    const StackCopy<Transform*, 24> children(object.transform().children(), [](Transform* t) { return t; });
     for (Transform* child : children) {
         GameObject& go = child->gameObject();
         if (!go.IsAlive()) continue;
@@ -294,9 +320,11 @@ GameObject* World::Find(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
     const std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    // The roots straight from the scene's list, in its order: a bot looks things up every frame.
     for (const auto& scene : scenes_)
-        for (GameObject* root : scene->GetRootGameObjects()) {
-            if (root->name != rootName) continue;
+        for (const auto& object : scene->objects()) {
+            GameObject* root = object.get();
+            if (root->transform().parent() || root->name != rootName) continue;
             Transform* t = rest.empty() ? &root->transform() : root->transform().Find(rest);
             if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
         }

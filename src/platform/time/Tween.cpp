@@ -30,15 +30,27 @@ float Evaluate(Ease ease, float t) {
     return t;
 }
 
-Tweener& TweenRunner::Add(Object& target, float duration, std::function<void()> start,
-                          std::function<void(float)> apply) {
-    auto t = std::make_unique<Tweener>();
+Tweener& TweenRunner::Take(Object& target, float duration) {
+    std::unique_ptr<Tweener> t;
+    if (spare_.empty()) {
+        t = std::make_unique<Tweener>();
+    } else {
+        t = std::move(spare_.back());
+        spare_.pop_back();
+        *t = Tweener{};
+    }
     t->target_ = &target;
     t->duration_ = std::max(0.f, duration);
-    t->start_ = std::move(start);
-    t->apply_ = std::move(apply);
     tweens_.push_back(std::move(t));
     return *tweens_.back();
+}
+
+Tweener& TweenRunner::Add(Object& target, float duration, std::function<void()> start,
+                          std::function<void(float)> apply) {
+    Tweener& t = Take(target, duration);
+    t.start_ = std::move(start);
+    t.apply_ = std::move(apply);
+    return t;
 }
 
 void TweenRunner::Kill(const Object& target) {
@@ -70,16 +82,32 @@ void TweenRunner::Update(const Clock& clock) {
         }
     }
     --depth_;
-    if (depth_ == 0) std::erase_if(tweens_, [](const auto& t) { return !t->active(); });
+    if (depth_ > 0) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (!tweens_[i]->active()) {
+            *tweens_[i] = Tweener{}; // lets go of what its callbacks hold
+            spare_.push_back(std::move(tweens_[i]));
+        } else {
+            tweens_[kept++] = std::move(tweens_[i]);
+        }
+    }
+    tweens_.resize(kept);
 }
 
 namespace Tween {
 
 Tweener& Scale(Transform& transform, const Vector3& to, float duration) {
-    auto from = std::make_shared<Vector3>(transform.localScale());
-    return World::Current().tweens().Add(
-        transform, duration, [&transform, from] { *from = transform.localScale(); },
-        [&transform, from, to](float k) { transform.SetLocalScale(*from + (to - *from) * k); });
+    // The callbacks hold two pointers each, which std::function keeps without allocating.
+    Tweener& t = World::Current().tweens().Take(transform, duration);
+    t.from_ = transform.localScale();
+    t.to_ = to;
+    Tweener* self = &t;
+    t.start_ = [&transform, self] { self->from_ = transform.localScale(); };
+    t.apply_ = [&transform, self](float k) {
+        transform.SetLocalScale(self->from_ + (self->to_ - self->from_) * k);
+    };
+    return t;
 }
 
 Tweener& Float(Object& target, std::function<float()> get, std::function<void(float)> set, float to,

@@ -15,6 +15,11 @@ namespace hp {
 
 class Transform;
 struct Clock;
+class Tweener;
+
+namespace Tween {
+Tweener& Scale(Transform& transform, const Vector3& to, float duration);
+}
 
 enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutSine, OutBack, InBack };
 
@@ -33,6 +38,7 @@ public:
 
 private:
     friend class TweenRunner;
+    friend Tweener& Tween::Scale(Transform& transform, const Vector3& to, float duration);
     Ref<Object> target_;
     std::function<float()> getFrom_; ///< read once, when the tween starts after its delay
     std::function<void(float)> apply_; ///< eased progress 0..1
@@ -46,6 +52,7 @@ private:
     bool completed_ = false;
     std::function<void()> start_;
     std::function<void()> onComplete_;
+    Vector3 from_{0.f}, to_{0.f}; ///< a scale tween's ends, kept here so that its callbacks capture little
 };
 
 class TweenRunner {
@@ -59,7 +66,11 @@ public:
     std::size_t size() const { return tweens_.size(); }
 
 private:
+    friend Tweener& Tween::Scale(Transform& transform, const Vector3& to, float duration);
+    Tweener& Take(Object& target, float duration);
+
     std::vector<std::unique_ptr<Tweener>> tweens_;
+    std::vector<std::unique_ptr<Tweener>> spare_; ///< ended tweens, reused: a pulse allocates nothing
     int depth_ = 0;
 };
 

@@ -390,7 +390,9 @@ void RayTree::Build(std::span<ColliderBody* const> bodies) {
     root_ = kNone;
     live_ = static_cast<int>(bodies.size());
     if (bodies.empty()) return;
-    std::vector<Item> items;
+    // The items of the last build keep their room: a rebuild of a settled world allocates nothing.
+    std::vector<Item>& items = items_;
+    items.clear();
     items.reserve(bodies.size());
     for (ColliderBody* b : bodies) {
         Item item{};

@@ -117,6 +117,7 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<RayLeaf> leaves_;
+    std::vector<Item> items_; ///< the build's own, kept between builds
     std::int32_t root_ = kNone; ///< a node, or a leaf when the tree is small
     int live_ = 0;
 };
