@@ -8,6 +8,7 @@
 #include "platform/object/Scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 
@@ -58,10 +59,14 @@ struct SceneManager::Load {
     Scene* scene = nullptr;
     std::unique_ptr<SceneBuild> build;
     std::string failure; ///< why the load failed after its build succeeded (its navigation mesh)
-    enum class Phase { Queued, Building, Ready } phase = Phase::Queued;
+    bool navBegun = false; ///< its navigation mesh is being built on a worker
+    enum class Phase { Queued, Building, Resolving, Baking, Ready } phase = Phase::Queued;
 };
 
 namespace {
+/// A timed load frame makes this many objects between looks at the clock.
+constexpr int kObjectsPerTimedStep = 4;
+
 bool HasNavFloor(const Scene& scene) {
     for (const auto& go : scene.objects())
         if (go->GetComponent<NavFloor>()) return true;
@@ -204,8 +209,10 @@ bool SceneManager::Activate(Load& load) {
     }
     // A scene with floors to walk on gets its navigation mesh before anything in it wakes, so that its
     // agents join the crowd on the new mesh.
-    if (HasNavFloor(*load.scene)) {
-        if (std::string error = NavMesh::Build(*load.scene); !error.empty()) {
+    if (load.navBegun || HasNavFloor(*load.scene)) {
+        std::string error = load.navBegun ? NavMesh::Of(world_).FinishBuild() : NavMesh::Build(*load.scene);
+        load.navBegun = false;
+        if (!error.empty()) {
             load.failure = content::DisplayName(content::ResolveContentPath(load.file)) + ": " + error;
             Fail(load);
             // The scenes still loaded walk on their own floors again.
@@ -261,14 +268,43 @@ void SceneManager::PreUpdate() {
         if (!over) load.op->progress_ = 0.f;
         break;
     case Load::Phase::Building:
-        load.build->Step(objectsPerFrame < 1 ? 1 : objectsPerFrame);
+        if (loadFrameBudgetMs > 0.f) {
+            using Clock = std::chrono::steady_clock;
+            const auto until =
+                Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<float, std::milli>(loadFrameBudgetMs));
+            do {
+                load.build->Step(kObjectsPerTimedStep);
+            } while (!load.build->failed() && load.build->progress() < 1.f && Clock::now() < until);
+        } else {
+            load.build->Step(objectsPerFrame < 1 ? 1 : objectsPerFrame);
+        }
         if (load.build->failed()) {
             Fail(load);
             over = true;
             break;
         }
         load.op->progress_ = 0.9f * load.build->progress();
-        if (load.build->progress() >= 1.f) load.phase = Load::Phase::Ready;
+        if (load.build->progress() >= 1.f)
+            load.phase = loadFrameBudgetMs > 0.f ? Load::Phase::Resolving : Load::Phase::Ready;
+        break;
+    case Load::Phase::Resolving:
+        // A frame of its own for the references and the check of what the scene names; then the
+        // navigation mesh goes to a worker while the frames go on.
+        if (!load.build->Resolve()) {
+            Fail(load);
+            over = true;
+            break;
+        }
+        load.phase = Load::Phase::Ready;
+        if (HasNavFloor(*load.scene)) {
+            NavMesh::Of(world_).BeginBuild(*load.scene);
+            load.navBegun = true;
+            load.phase = Load::Phase::Baking;
+        }
+        break;
+    case Load::Phase::Baking:
+        if (NavMesh::Of(world_).buildDone()) load.phase = Load::Phase::Ready;
         break;
     case Load::Phase::Ready:
         if (!load.op->allowSceneActivation) break;

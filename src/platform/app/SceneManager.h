@@ -7,7 +7,9 @@
 //
 // An asynchronous load (LoadSceneAsync) runs over several frames, each step in the world's PreUpdate:
 //   1. the scene file is read and its templates with it;
-//   2. objects are made, objectsPerFrame a frame (dormant: no hook runs, nothing is found);
+//   2. objects are made, objectsPerFrame a frame or as many as loadFrameBudgetMs allows (dormant: no hook
+//      runs, nothing is found); with a time budget, the navigation mesh is then built on a worker thread
+//      over the frames that follow;
 //   3. references and events are resolved; then, in single-scene mode, every other loaded scene except
 //      the persistent one (objects marked DontDestroyOnLoad) is unloaded, its objects disabled and then
 //      destroyed; the new scene becomes the active one and its objects wake (Awake, OnEnable), and the
@@ -113,6 +115,10 @@ public:
 
     /// Objects an asynchronous load makes per frame.
     int objectsPerFrame = 64;
+    /// Milliseconds an asynchronous load may work per frame; 0: objectsPerFrame objects a frame, and the
+    /// navigation mesh built within the frame that switches the scene on, so that a run repeats frame for
+    /// frame (headless, a fixed step). Windowed, frames go on at the screen's pace while it loads.
+    float loadFrameBudgetMs = 0.f;
 
     void PreUpdate() override;
 

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <utility>
 
 namespace hp {
 namespace {
@@ -144,7 +147,22 @@ HP_REGISTER(NavArea) {
 
 NavMesh::NavMesh(World& world) : world_(world), dt_(std::make_unique<Detour>()) { agents_.reserve(256); }
 
+/// A build between BeginBuild and FinishBuild: the worker writes `error` and `tile`, read after `done`.
+struct NavMesh::PendingBuild {
+    NavMeshBuildSettings settings;
+    detail::NavBuildGeometry geometry;
+    std::string error;
+    detail::NavTileData tile;
+    std::future<void> done;
+
+    ~PendingBuild() {
+        if (done.valid()) done.wait();
+        dtFree(tile.data); // null once installed
+    }
+};
+
 NavMesh::~NavMesh() {
+    pending_.reset();
     for (NavMeshAgent* agent : agents_) {
         agent->crowdIndex_ = -1;
         agent->nav_ = nullptr;
@@ -196,9 +214,47 @@ void NavMesh::Clear() {
 
 std::string NavMesh::BuildFrom(const std::vector<const Scene*>& scenes,
                                const NavMeshBuildSettings& settings) {
+    pending_.reset();
     Clear();
     settings_ = settings;
+    detail::NavBuildGeometry geometry;
+    if (std::string problem = Gather(scenes, geometry); !problem.empty()) return problem;
+    detail::NavTileData tile;
+    if (std::string problem = detail::BuildNavTile(geometry, settings, tile); !problem.empty())
+        return problem;
+    return Install(tile.data, tile.size);
+}
 
+void NavMesh::BeginBuild(Scene& scene, const NavMeshBuildSettings& settings) {
+    pending_.reset();
+    pending_ = std::make_unique<PendingBuild>();
+    PendingBuild& build = *pending_;
+    build.settings = settings;
+    build.error = Gather({&scene}, build.geometry);
+    if (!build.error.empty()) return;
+    // Recast keeps no state between builds: the worker has the geometry and its context to itself.
+    build.done = std::async(std::launch::async, [&build] {
+        build.error = detail::BuildNavTile(build.geometry, build.settings, build.tile);
+    });
+}
+
+bool NavMesh::buildDone() const {
+    return !pending_ || !pending_->done.valid() ||
+           pending_->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::string NavMesh::FinishBuild() {
+    if (!pending_) return "navigation mesh: no build was begun";
+    std::unique_ptr<PendingBuild> build = std::move(pending_);
+    if (build->done.valid()) build->done.get();
+    Clear();
+    settings_ = build->settings;
+    if (!build->error.empty()) return build->error;
+    const detail::NavTileData tile = std::exchange(build->tile, {});
+    return Install(tile.data, tile.size);
+}
+
+std::string NavMesh::Gather(const std::vector<const Scene*>& scenes, detail::NavBuildGeometry& geometry) {
     std::vector<NavFloor*> floors;
     std::vector<NavObstacle*> obstacles;
     std::vector<NavArea*> areas;
@@ -212,7 +268,6 @@ std::string NavMesh::BuildFrom(const std::vector<const Scene*>& scenes,
         return "navigation mesh: no NavFloor in " + names + "; there is nothing to walk on";
     }
 
-    detail::NavBuildGeometry geometry;
     for (NavFloor* floor : floors) {
         if (!(floor->size.x > 0.f) || !(floor->size.z > 0.f) || floor->size.y < 0.f)
             return SourceError(*floor, "has no area (size x and z must be above 0)");
@@ -290,14 +345,13 @@ std::string NavMesh::BuildFrom(const std::vector<const Scene*>& scenes,
             v.verts.insert(v.verts.end(), {p.x, v.hmin, p.y});
         geometry.volumes.push_back(std::move(v));
     }
+    return {};
+}
 
-    detail::NavTileData tile;
-    if (std::string problem = detail::BuildNavTile(geometry, settings, tile); !problem.empty())
-        return problem;
-
+std::string NavMesh::Install(unsigned char* tileData, int tileSize) {
     std::unique_ptr<dtNavMesh, detail::FreeDetour> mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(tile.data, tile.size, DT_TILE_FREE_DATA))) {
-        if (!mesh) dtFree(tile.data);
+    if (!mesh || dtStatusFailed(mesh->init(tileData, tileSize, DT_TILE_FREE_DATA))) {
+        if (!mesh) dtFree(tileData);
         return "navigation mesh: Detour refused the built tile";
     }
     std::unique_ptr<dtNavMeshQuery, detail::FreeDetour> query(dtAllocNavMeshQuery());

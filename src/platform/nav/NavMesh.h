@@ -23,6 +23,10 @@ class dtNavMesh;
 
 namespace hp {
 
+namespace detail {
+struct NavBuildGeometry;
+}
+
 class NavMeshAgent;
 class Scene;
 
@@ -94,6 +98,14 @@ public:
     /// never walks on the floor of the one before. Agents already enabled rejoin on the new mesh.
     static std::string Build(Scene& scene, const NavMeshBuildSettings& settings = {});
     static std::string Build(World& world, const NavMeshBuildSettings& settings = {});
+    /// The same build in two halves, so that Recast's work runs on a worker thread while frames go on:
+    /// BeginBuild reads the sources of `scene` now, as they stand, and starts the work; FinishBuild puts
+    /// the new mesh in the place of the old one (which the world walks on meanwhile), waiting for the
+    /// worker if it is not done, and returns "" or what is wrong, as Build does.
+    void BeginBuild(Scene& scene, const NavMeshBuildSettings& settings = {});
+    /// True when no build is under way, or the worker has done its part.
+    bool buildDone() const;
+    std::string FinishBuild();
     /// Drops the mesh; agents leave it until the next build.
     void Clear();
     bool isBuilt() const;
@@ -128,7 +140,13 @@ private:
     /// The crowd eases in on a target and never quite ends on it; this close counts as there, metres.
     static constexpr float kArrivedSlack = 0.05f;
 
+    struct PendingBuild;
+
     std::string BuildFrom(const std::vector<const Scene*>& scenes, const NavMeshBuildSettings& settings);
+    /// The Recast input of the scenes' sources; "" or the first source at fault.
+    static std::string Gather(const std::vector<const Scene*>& scenes, detail::NavBuildGeometry& geometry);
+    /// Makes Detour's mesh, query and crowd of a built tile (which it takes).
+    std::string Install(unsigned char* tileData, int tileSize);
     void RecreateCrowd(int capacity);
 
     // --- agent bookkeeping (NavMeshAgent calls these) ---
@@ -149,6 +167,7 @@ private:
     NavMeshBuildSettings settings_;
     std::unique_ptr<Detour> dt_;
     std::vector<NavMeshAgent*> agents_; ///< enabled agents; each removes itself when disabled
+    std::unique_ptr<PendingBuild> pending_; ///< a build begun and not yet finished
 };
 
 } // namespace hp

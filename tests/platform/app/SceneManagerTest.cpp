@@ -2,6 +2,7 @@
 // unloading with survivors, and failed loads.
 
 #include "platform/app/SceneManager.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/content/ContentFolder.h"
 #include "platform/content/ContentTestTypes.h"
 #include "platform/content/Template.h"
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace hp::test {
 namespace {
@@ -299,6 +304,53 @@ TEST_F(SceneManagerTest, TheWorldMayEndDuringALoad) {
     world.reset();
     EXPECT_FALSE(op->isDone());
     EXPECT_TRUE(Journal().empty());
+}
+
+// A windowed load works to a time budget a frame and builds the navigation mesh on a worker: the
+// scene it makes and the mesh it walks on are those of a load at once, and the frames go on meanwhile.
+TEST(SceneManagerPacedLoadTest, APacedLoadBuildsTheSameSceneAndMeshAsALoadAtOnce) {
+    constexpr int kSandbox = 5; // the game's own wing of the school: floors, walls, people
+    struct Mesh {
+        int polygons = 0, vertices = 0;
+        std::size_t agents = 0;
+    };
+    auto measure = [](World& world) {
+        Mesh m;
+        const dtNavMesh* nav = NavMesh::Of(world).detourNavMesh();
+        for (int i = 0; nav && i < nav->getMaxTiles(); ++i)
+            if (const dtMeshTile* tile = nav->getTile(i); tile && tile->header) {
+                m.polygons += tile->header->polyCount;
+                m.vertices += tile->header->vertCount;
+            }
+        m.agents = NavMesh::Of(world).agentCount();
+        return m;
+    };
+    TestWorld atOnce;
+    ASSERT_TRUE(SceneManager::Of(atOnce.world).LoadScene(kSandbox));
+    atOnce.Step(); // what the load checked and removed again is gone by the end of a frame
+    const Mesh expected = measure(atOnce.world);
+    ASSERT_GT(expected.polygons, 0);
+    ASSERT_GT(expected.agents, 0u);
+
+    TestWorld paced;
+    SceneManager& manager = SceneManager::Of(paced.world);
+    manager.loadFrameBudgetMs = 8.f;
+    auto op = manager.LoadSceneAsync(kSandbox);
+    // Frames go on while the worker builds the mesh; each waits a little, as a window's swap does.
+    int frames = 0;
+    while (!op->isDone() && frames < 5000) {
+        paced.Step();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(op->isDone() && !op->failed()) << manager.lastError();
+    EXPECT_GE(frames, 3) << "the file, the objects, the references and the mesh take frames of their own";
+    paced.Step();
+    const Mesh got = measure(paced.world);
+    EXPECT_EQ(got.polygons, expected.polygons);
+    EXPECT_EQ(got.vertices, expected.vertices);
+    EXPECT_EQ(got.agents, expected.agents) << "every walker on the mesh";
+    EXPECT_FALSE(manager.isLoading());
 }
 
 // --- content errors name the file that is broken ---
