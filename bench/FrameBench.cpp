@@ -102,6 +102,11 @@ constexpr FigureMapping kMappings[] = {
     {"ui_frame_us", nullptr, 1e6, "us"},
     {"campaign_wall_s", nullptr, 1.0, "s"},
     {"campaign_game_minutes", nullptr, 1.0, "min"},
+    {"level_load_ms_windowed", nullptr, 1.0, "ms", true},
+    {"load_longest_frame_ms", nullptr, 1.0, "ms", true},
+    {"startup_to_menu_ms_", nullptr, 1.0, "ms", true},
+    {"draw_calls_level_10_quality_", nullptr, 1.0, "calls", true},
+    {"shadow_draw_calls_level_10_quality_", nullptr, 1.0, "calls", true},
 };
 
 /// Keeps the figures of each run for the summary lines. With repetitions only the median counts.

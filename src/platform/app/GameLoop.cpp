@@ -29,10 +29,15 @@ namespace {
 
 // Without --frames the headless demo plays this much of the game, then ends.
 constexpr float kHeadlessDemoSeconds = 60.f;
+// The work a windowed frame gives an asynchronous scene load, milliseconds: half a frame at 60 Hz.
+constexpr float kLoadFrameBudgetMs = 8.f;
 
 // A content error is told once, by the error line of whoever met it (the sound bank, the scene manager).
 int LoadFirstScene(World& world, const LaunchOptions& options) {
-    if (!Synth::LoadBank(ContentRoot())) return kExitBadInput; // scenes name their clips: the bank first
+    // Scenes name their clips: the bank first. Nobody hears a headless run: its clips keep time only.
+    const bool silent = Application::isHeadless();
+    if (!silent) Synth::SetCacheFolder(Application::persistentDataPath());
+    if (!Synth::LoadBank(ContentRoot(), silent)) return kExitBadInput;
     if (!SceneManager::Of(world).LoadScene(options.scene)) return kExitBadInput;
     return kExitSuccess;
 }
@@ -102,6 +107,8 @@ public:
         Application::SetHeadless(false);
         if (!RenderSystem::Of(world_).UseGlBackend(error)) return false;
         AudioSystem::Of(world_).SetDevice(std::make_unique<SdlAudioDevice>()); // keeps the null device on failure
+        // Loads paced by the clock keep the window at its frame rate; a fixed step repeats frame for frame.
+        if (!options_.fixedStep) SceneManager::Of(world_).loadFrameBudgetMs = kLoadFrameBudgetMs;
         code = hp::Start(world_, options_, hooks_);
         input_.SetScreenSize(world_, window_->width(), window_->height());
         InputFeed::LoadKeymap(world_);

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -426,6 +429,7 @@ struct BankState {
     std::string root;
     std::string error;
     std::vector<SoundRecipe> recipes;
+    std::string cacheFolder;
 };
 
 BankState& Bank() {
@@ -434,6 +438,94 @@ BankState& Bank() {
 }
 
 std::string SoundsPath(const std::string& root) { return root + "/audio/sounds.json"; }
+
+// --- the cached bank ---
+// One file per sounds file, named after the hash of its bytes: a header, then per clip its name, rate,
+// frame count and float samples, in the recipes' order. A file that does not match is rendered over.
+
+constexpr char kCacheMagic[8] = {'H', 'P', 'B', 'A', 'N', 'K', '0', '1'};
+
+std::uint64_t HashOf(const std::string& bytes) {
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::filesystem::path CachePath(const std::string& folder, const std::string& soundsFile) {
+    std::ifstream in(soundsFile, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    char name[40];
+    std::snprintf(name, sizeof name, "soundbank-%016llx.bin",
+                  static_cast<unsigned long long>(HashOf(bytes.str())));
+    return std::filesystem::path(folder) / name;
+}
+
+template <class T> bool ReadValue(std::istream& in, T& value) {
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+}
+template <class T> void WriteValue(std::ostream& out, const T& value) {
+    out.write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+/// The clips of the recipes from the cache file; empty when it is missing or does not match them.
+std::vector<std::shared_ptr<const AudioClip>> ReadCache(const std::filesystem::path& file,
+                                                        const std::vector<SoundRecipe>& recipes) {
+    std::ifstream in(file, std::ios::binary);
+    char magic[sizeof kCacheMagic] = {};
+    std::uint32_t count = 0;
+    if (!in.read(magic, sizeof magic) || !std::equal(magic, magic + sizeof magic, kCacheMagic) ||
+        !ReadValue(in, count) || count != recipes.size())
+        return {};
+    std::vector<std::shared_ptr<const AudioClip>> clips;
+    for (const SoundRecipe& recipe : recipes) {
+        std::uint32_t nameLength = 0, frames = 0;
+        std::int32_t rate = 0;
+        if (!ReadValue(in, nameLength) || nameLength != recipe.name.size()) return {};
+        std::string name(nameLength, '\0');
+        if (!in.read(name.data(), nameLength) || name != recipe.name || !ReadValue(in, rate) ||
+            rate != recipe.sampleRate || !ReadValue(in, frames) || frames == 0 || frames > (1u << 26))
+            return {};
+        std::vector<float> samples(frames);
+        if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(frames * sizeof(float))))
+            return {};
+        auto clip = AudioClip::Create(recipe.name, rate, 1, std::move(samples));
+        if (!clip) return {};
+        clips.push_back(std::move(clip));
+    }
+    return clips;
+}
+
+/// Writes the cache file beside a temporary one and renames it into place, so that a start cut short
+/// leaves no half file; a folder that cannot be written keeps no cache.
+void WriteCache(const std::filesystem::path& file, const std::vector<std::shared_ptr<const AudioClip>>& clips) {
+    if (std::any_of(clips.begin(), clips.end(), [](const auto& clip) { return !clip; })) return;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path partial = file.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(kCacheMagic, sizeof kCacheMagic);
+        WriteValue(out, static_cast<std::uint32_t>(clips.size()));
+        for (const auto& clip : clips) {
+            WriteValue(out, static_cast<std::uint32_t>(clip->name().size()));
+            out.write(clip->name().data(), static_cast<std::streamsize>(clip->name().size()));
+            WriteValue(out, static_cast<std::int32_t>(clip->frequency()));
+            WriteValue(out, static_cast<std::uint32_t>(clip->data().size()));
+            out.write(reinterpret_cast<const char*>(clip->data().data()),
+                      static_cast<std::streamsize>(clip->data().size() * sizeof(float)));
+        }
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(partial, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(partial, file, ec);
+    if (ec) std::filesystem::remove(partial, ec);
+}
 
 } // namespace
 
@@ -493,7 +585,9 @@ std::shared_ptr<const AudioClip> Synth::Render(const SoundRecipe& recipe) {
     return AudioClip::Create(recipe.name, rate, 1, std::move(mix));
 }
 
-bool Synth::LoadBank(const std::string& contentRoot) {
+void Synth::SetCacheFolder(std::string folder) { Bank().cacheFolder = std::move(folder); }
+
+bool Synth::LoadBank(const std::string& contentRoot, bool silent) {
     BankState& bank = Bank();
     if (bank.loaded && bank.root == contentRoot) return bank.error.empty();
     bank.loaded = true;
@@ -508,8 +602,29 @@ bool Synth::LoadBank(const std::string& contentRoot) {
         Log::Error(bank.error);
         return false;
     }
-    for (const SoundRecipe& recipe : recipes)
-        AudioClip::Register(Render(recipe));
+    if (silent) {
+        for (const SoundRecipe& recipe : recipes) {
+            // The length Render gives the clip: whole frames at the recipe's rate.
+            const long frames = std::max(1L, std::lround(recipe.length * recipe.sampleRate));
+            AudioClip::Register(AudioClip::CreateSilent(
+                recipe.name, recipe.sampleRate, 1,
+                static_cast<float>(static_cast<double>(frames) / recipe.sampleRate)));
+        }
+    } else {
+        std::filesystem::path cache;
+        std::vector<std::shared_ptr<const AudioClip>> clips;
+        if (!bank.cacheFolder.empty()) {
+            cache = CachePath(bank.cacheFolder, path);
+            clips = ReadCache(cache, recipes);
+        }
+        if (clips.empty()) {
+            for (const SoundRecipe& recipe : recipes)
+                clips.push_back(Render(recipe));
+            if (!cache.empty()) WriteCache(cache, clips);
+        }
+        for (auto& clip : clips)
+            AudioClip::Register(std::move(clip));
+    }
     bank.recipes = std::move(recipes);
     return true;
 }

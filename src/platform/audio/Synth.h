@@ -4,8 +4,9 @@
 //
 //   Synth::LoadBank(ContentRoot()); // once, before the first scene names a clip
 //
-// The whole bank renders in a few tens of milliseconds, so headless runs make the same samples as
-// windowed ones. Rendering is deterministic: noise comes from a generator seeded per sound.
+// Rendering is deterministic: noise comes from a generator seeded per sound. A windowed start takes the
+// bank rendered by an earlier one from the data folder; a run without an audio device makes only the
+// clips' lengths.
 
 #include "platform/audio/Audio.h"
 #include "platform/content/FieldCodec.h"
@@ -70,7 +71,12 @@ public:
     /// Renders <contentRoot>/audio/sounds.json into the clip bank. Once per content root: later calls
     /// with the same root return at once, with the first call's answer. False, with the error in the
     /// log and in bankError(), when the file cannot be used; no clip of it is registered then.
-    static bool LoadBank(const std::string& contentRoot);
+    /// `silent`: every clip has its length and no samples (a run without an audio device keeps time with
+    /// them and hears nothing); the choice of the first call holds for the root.
+    static bool LoadBank(const std::string& contentRoot, bool silent = false);
+    /// A folder where LoadBank keeps the rendered bank, in a file named after the hash of the sounds
+    /// file, and takes it from on later starts instead of rendering again; empty (the default): none.
+    static void SetCacheFolder(std::string folder);
     /// Why the last LoadBank failed; empty when it succeeded.
     static const std::string& bankError();
     /// The recipe of a clip made by LoadBank (e.g. whether it loops), or null.

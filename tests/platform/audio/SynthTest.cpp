@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace hp::test {
 namespace {
@@ -178,6 +179,65 @@ TEST(SynthBank, ContentNamingAClipFillsTheBankOfItsFolder) {
 }
 
 // --- rendering ---
+
+constexpr const char* kTwoTones = R"({"sounds": [
+    {"name": "test.bank.Low", "layers": [{"wave": "sine", "frequency": 220, "duration": 0.1}]},
+    {"name": "test.bank.High", "layers": [{"wave": "square", "frequency": 880, "duration": 0.05}]}]})";
+
+// A start with a cache folder keeps what it rendered there; a later start with the same sounds file
+// takes the samples from it, and one whose file does not match renders over it.
+TEST(SynthBank, TheRenderedBankIsKeptAndTakenAgainUntilItNoLongerMatches) {
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() /
+        ("hallpass-synth-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(cache);
+    ScratchContent first("cache-1", kTwoTones), second("cache-2", kTwoTones), third("cache-3", kTwoTones);
+    Synth::SetCacheFolder(cache.string());
+    ASSERT_TRUE(Synth::LoadBank(first.root()));
+    const auto low = AudioClip::Find("test.bank.Low"), high = AudioClip::Find("test.bank.High");
+    ASSERT_TRUE(low && high);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("soundbank-", 0), 0u) << files[0];
+    const auto size = std::filesystem::file_size(files[0]);
+
+    // The last sample of the file marked: a start that reads the file hears the mark.
+    {
+        std::fstream f(files[0], std::ios::binary | std::ios::in | std::ios::out);
+        const float mark = 0.25f;
+        f.seekp(static_cast<std::streamoff>(size - sizeof mark));
+        f.write(reinterpret_cast<const char*>(&mark), sizeof mark);
+    }
+    ASSERT_TRUE(Synth::LoadBank(second.root()));
+    EXPECT_EQ(AudioClip::Find("test.bank.Low")->data(), low->data());
+    ASSERT_EQ(AudioClip::Find("test.bank.High")->frames(), high->frames());
+    EXPECT_EQ(AudioClip::Find("test.bank.High")->data().back(), 0.25f);
+
+    // Cut short, the file no longer matches: the bank is rendered and written again.
+    std::filesystem::resize_file(files[0], size / 2);
+    ASSERT_TRUE(Synth::LoadBank(third.root()));
+    EXPECT_EQ(AudioClip::Find("test.bank.High")->data(), high->data());
+    EXPECT_EQ(std::filesystem::file_size(files[0]), size);
+
+    Synth::SetCacheFolder("");
+    std::filesystem::remove_all(cache);
+}
+
+TEST(SynthBank, ASilentBankHasEveryClipAtItsRenderedLengthAndNoSamples) {
+    ScratchContent silent("silent", kTwoTones);
+    ASSERT_TRUE(Synth::LoadBank(silent.root(), true));
+    for (const char* name : {"test.bank.Low", "test.bank.High"}) {
+        SCOPED_TRACE(name);
+        const auto clip = AudioClip::Find(name);
+        const SoundRecipe* recipe = Synth::FindRecipe(name);
+        ASSERT_TRUE(clip && recipe);
+        EXPECT_TRUE(clip->data().empty());
+        EXPECT_EQ(clip->frequency(), recipe->sampleRate);
+        EXPECT_EQ(clip->length(), Synth::Render(*recipe)->length());
+    }
+}
 
 TEST(SynthRender, EveryWavePlaysAtItsPitchAndFiltersShapeNoise) {
     struct Case {
