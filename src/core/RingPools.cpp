@@ -25,6 +25,17 @@ HP_REGISTER(FoodPool) {
     type.Field<int>("poolSize", &FoodPool::poolSize);
 }
 
+HP_REGISTER(DecoyPool) {
+    type.Field("decoy", &DecoyPool::decoy);
+    type.Field<int>("poolSize", &DecoyPool::poolSize);
+    type.Method("PlaceAt", &DecoyPool::PlaceAt);
+}
+HP_REGISTER(TrapPool) {
+    type.Field("trap", &TrapPool::trap);
+    type.Field<int>("poolSize", &TrapPool::poolSize);
+    type.Method("PlaceAt", &TrapPool::PlaceAt);
+}
+
 // --- the ring ---
 
 template <class T> void RingPool<T>::Start() {
@@ -86,8 +97,10 @@ template class RingPool<AcidBarrelPool>;
 template class RingPool<BodyBagPool>;
 template class RingPool<BroomPool>;
 template class RingPool<FoodPool>;
+template class RingPool<DecoyPool>;
+template class RingPool<TrapPool>;
 
-// --- the four pools ---
+// --- the pools ---
 
 void AcidBarrelPool::Take(const Vector3& position) {
     if (AcidBarrelPool* p = Live()) p->TakeAt(position);
@@ -113,6 +126,36 @@ GameObject* BroomPool::Take() {
 GameObject* FoodPool::Take() {
     FoodPool* p = Live();
     return p ? p->TakeHere() : nullptr;
+}
+
+void DecoyPool::Take(const Vector3& position) {
+    if (DecoyPool* p = Live()) p->TakeAt(position);
+}
+GameObject* DecoyPool::Decoy() {
+    DecoyPool* p = Live();
+    return p ? p->Current() : nullptr;
+}
+void DecoyPool::PlaceAt(GameObject* spot) {
+    if (!spot) {
+        Log::Warning("DecoyPool: no spot to place a decoy at");
+        return;
+    }
+    Take(spot->transform().position());
+}
+
+void TrapPool::Take(const Vector3& position) {
+    if (TrapPool* p = Live()) p->TakeAt(position);
+}
+GameObject* TrapPool::Trap() {
+    TrapPool* p = Live();
+    return p ? p->Current() : nullptr;
+}
+void TrapPool::PlaceAt(GameObject* spot) {
+    if (!spot) {
+        Log::Warning("TrapPool: no spot to place a trap at");
+        return;
+    }
+    Take(spot->transform().position());
 }
 
 } // namespace hp

@@ -8,6 +8,10 @@
 //   BodyBagPool::Take(position);     BodyBagPool::BodyBag()         dismemberment with tools
 //   BroomPool::Take()                                               cleaning students and the maid
 //   FoodPool::Take()                                                students in the cafeteria
+//   DecoyPool::Take(position);       DecoyPool::Decoy()             a radio switched on
+//   TrapPool::Take(position);        TrapPool::Trap()               a trap the player sets
+//
+// Level objects reach the last two through PlaceAt(spot): the next copy where the spot stands.
 
 #include "core/Singleton.h"
 #include "platform/content/Registry.h"
@@ -98,6 +102,38 @@ public:
 
 protected:
     const Template& PoolTemplate() const override { return food; }
+};
+
+class DecoyPool : public RingPool<DecoyPool> {
+    HP_COMPONENT(DecoyPool)
+public:
+    Template decoy;
+
+    /// Places the next decoy at `position` (world position, rotation unchanged), restarted.
+    static void Take(const Vector3& position);
+    /// The decoy placed last.
+    static GameObject* Decoy();
+    /// For level objects: the next decoy where `spot` stands.
+    void PlaceAt(GameObject* spot);
+
+protected:
+    const Template& PoolTemplate() const override { return decoy; }
+};
+
+class TrapPool : public RingPool<TrapPool> {
+    HP_COMPONENT(TrapPool)
+public:
+    Template trap;
+
+    /// Places the next trap at `position` (world position, rotation unchanged), restarted.
+    static void Take(const Vector3& position);
+    /// The trap placed last.
+    static GameObject* Trap();
+    /// For level objects: the next trap where `spot` stands.
+    void PlaceAt(GameObject* spot);
+
+protected:
+    const Template& PoolTemplate() const override { return trap; }
 };
 
 } // namespace hp

@@ -102,6 +102,56 @@ TEST_F(PoolTest, EveryTakeRestartsTheCopy) {
     EXPECT_EQ(AcidBarrelPool::AcidBarrel(), &probe.gameObject());
 }
 
+TEST_F(PoolTest, DecoysAndTrapsArePlacedWhereTheLevelsSpotStandsAndTheLastPlacedIsKnown) {
+    struct Case {
+        const char* pool;
+        const char* field;
+        void (*placeAt)(Component&, GameObject*);
+        GameObject* (*last)();
+    };
+    const Case cases[] = {
+        {"DecoyPool", "decoy", [](Component& p, GameObject* s) { static_cast<DecoyPool&>(p).PlaceAt(s); },
+         &DecoyPool::Decoy},
+        {"TrapPool", "trap", [](Component& p, GameObject* s) { static_cast<TrapPool&>(p).PlaceAt(s); },
+         &TrapPool::Trap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pool);
+        GameObject& holder = tw.Create(c.pool);
+        Component* pool = c.pool == std::string("DecoyPool") ? static_cast<Component*>(holder.AddComponent<DecoyPool>())
+                                                              : holder.AddComponent<TrapPool>();
+        SetField(*pool, c.field, "PoolTestItem");
+        SetField(*pool, "poolSize", 2);
+        tw.Step();
+        ASSERT_EQ(holder.transform().childCount(), 2);
+        EXPECT_EQ(c.last(), &holder.transform().GetChild(0)->gameObject()) << "none handed out yet: the first copy";
+
+        GameObject& spot = tw.Create("Spot");
+        std::vector<GameObject*> placed;
+        for (const Vector3 at : {Vector3(3.f, 0.9f, -2.f), Vector3(-6.f, 0.f, 4.f), Vector3(1.f, 0.f, 1.f)}) {
+            spot.transform().SetPosition(at);
+            c.placeAt(*pool, &spot);
+            GameObject* copy = c.last();
+            ASSERT_NE(copy, nullptr);
+            EXPECT_TRUE(copy->activeInHierarchy());
+            EXPECT_EQ(copy->transform().position(), at);
+            EXPECT_EQ(copy->transform().parent(), &holder.transform()) << "stays a child of the pool";
+            placed.push_back(copy);
+        }
+        EXPECT_EQ(placed, (std::vector<GameObject*>{&holder.transform().GetChild(1)->gameObject(),
+                                                    &holder.transform().GetChild(0)->gameObject(),
+                                                    &holder.transform().GetChild(1)->gameObject()}))
+            << "a ring of two: the third placed moves the first";
+
+        test::LogCapture log;
+        c.placeAt(*pool, nullptr);
+        EXPECT_TRUE(log.Contains("no spot")) << "a binding without its spot says so";
+        EXPECT_EQ(c.last(), placed.back()) << "and places nothing";
+        tw.world.Destroy(holder);
+        tw.Step();
+    }
+}
+
 // --- ObjectPool ---
 
 TEST_F(PoolTest, ParkedNameReturnsTheFirstParkedInstanceThenNewOnes) {
