@@ -4,6 +4,7 @@
 #include "bot/LevelBot.h"
 #include "bot/LoseBot.h"
 #include "bot/TutorialBot.h"
+#include "level/LevelShowcase.h"
 #include "persistence/DataLoader.h"
 #include "persistence/GameData.h"
 #include "platform/app/CommandLine.h"
@@ -133,6 +134,15 @@ std::string BotUsage() {
     return text;
 }
 
+/// `--show NAME`: the level scene on the day that shows NAME, staged for a look.
+hp::RunHooks ShowcaseHooks(const std::string& name) {
+    hp::RunHooks hooks;
+    hooks.started = [name](hp::World& world) {
+        world.CreateGameObject("LevelShowcase").AddComponent<hp::LevelShowcase>()->what = name;
+    };
+    return hooks;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +167,16 @@ int main(int argc, char** argv) {
             error = option + " " + value + " is not one of the bot's";
         } else {
             botValue = value;
+        }
+    }
+    if (options && !options->show.empty()) {
+        if (hp::LevelShowcase::LevelOf(options->show) < 0) {
+            error = "nothing to show by the name \"" + options->show + "\"";
+        } else if (!options->bot.empty() || options->level || options->sceneGiven) {
+            error = "--show picks its own day of the level scene; it goes with no --bot, --level or --scene";
+        } else {
+            options->level = hp::LevelShowcase::LevelOf(options->show);
+            options->scene = hp::kLevelScene;
         }
     }
     if (!options || !error.empty()) {
@@ -188,6 +208,7 @@ int main(int argc, char** argv) {
         hooks = bot->hooks(botValue);
         if (!options->frames) options->frames = kBotFrames;
     }
+    if (!options->show.empty()) hooks = ShowcaseHooks(options->show);
     hooks.prepare = [&options = *options] {
         // A run that starts past the start-up scene plays on top of the saved game, as if it had come
         // through the start-up scene: otherwise its first save would write defaults over real progress.

@@ -19,7 +19,7 @@ template <class T> bool ParseNumber(const std::string& text, T& out, T min, T ma
 const char* Usage() {
     return "usage: hallpass [--headless] [--seed N] [--data-dir DIR] [--content-dir DIR] [--scene N] [--level N]\n"
            "                [--frames N] [--bot NAME] [--screenshot FILE --at SECONDS] [--fixed-step]\n"
-           "                [--report FILE]\n"
+           "                [--report FILE] [--show NAME]\n"
            "  --headless      run without a window or sound, with a fixed time step\n"
            "  --seed N        seed of the random source (default 1)\n"
            "  --data-dir DIR  folder for the saved game instead of the per-user data folder\n"
@@ -32,7 +32,9 @@ const char* Usage() {
            "  --screenshot F  write a PNG of the window to F ...\n"
            "  --at SECONDS    ... once SECONDS have passed (default 0)\n"
            "  --fixed-step    step windowed frames by 1/60 s, as headless runs do\n"
-           "  --report FILE   write every active root object's position to FILE at the end\n";
+           "  --report FILE   write every active root object's position to FILE at the end\n"
+           "  --show NAME     a look at one of the days' things in the level scene, for a screenshot\n"
+           "                  (camera, senpai, trap, radio, bat, hammer, office, window, skip, gameover)\n";
 }
 
 std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -53,7 +55,7 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
             }
             return &args[++i];
         };
-        // The value of a flag that names something (a folder, a file, a bot): it may not be empty.
+        // The value of a flag that names something (a folder, a file, a bot, a look): it may not be empty.
         auto text = [&](const char* what, std::string& out) {
             const std::string* v = value(what);
             if (v && v->empty()) error = arg + " needs " + what;
@@ -95,6 +97,8 @@ std::optional<LaunchOptions> ParseCommandLine(const std::vector<std::string>& ar
             options.level = level;
         } else if (arg == "--bot") {
             if (!text("a bot name", options.bot)) return std::nullopt;
+        } else if (arg == "--show") {
+            if (!text("the name of a look", options.show)) return std::nullopt;
         } else if (arg == "--frames") {
             const std::string* v = value("a number of frames");
             if (!v) return std::nullopt;

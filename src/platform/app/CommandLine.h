@@ -28,6 +28,7 @@ struct LaunchOptions {
     bool sceneGiven = false;      ///< --scene was on the command line
     std::optional<int> level;     ///< the level to play in the level scene, 0..9 (the game reads it)
     std::string bot;              ///< name of the bot that plays the run; empty: nobody plays
+    std::string show;             ///< the day's thing to stage for a look (the game knows the names); empty: none
     std::optional<long> frames;   ///< run this many frames, then quit; headless demo default otherwise
     float frameTime = 1.f / 60.f; ///< fixed frame time of headless runs, seconds
     std::string screenshot;       ///< PNG written once `screenshotAt` seconds have passed (windowed)
