@@ -103,9 +103,9 @@ TEST(EvidenceRoadTest, WithTheToolsTheDismemberButtonLeavesTwoBagsUnderTheFadeAn
     s.sounds.RunFor(0.2f);
     EXPECT_EQ(s.panelManager->GetAmountPanelsInQueue(), 0) << "6.05 s after the press";
 
-    // The player still stands at the cut-up body with the tools: the button is offered again, but the
-    // body is not cut a second time.
-    ASSERT_TRUE(PlayerScene::Visible(PlayerScene::Dismember()));
+    // The player still stands at the cut-up body with the tools: there is nothing more to cut, so the
+    // button is not offered, and a press that comes anyway does not cut the body a second time.
+    EXPECT_FALSE(PlayerScene::Visible(PlayerScene::Dismember()));
     PlayerScene::PressOf(PlayerScene::Dismember()).Press();
     s.sounds.RunFor(6.1f);
     EXPECT_EQ(bags.objects.size(), 2u);
