@@ -3,8 +3,8 @@ settings (the cones' and the meter's palette, held actions). The level and the t
 
 HUD_BACKING = [0.07, 0.08, 0.12, 0.85]
 # The least room, canvas units, the HUD's corners need to stay apart: the UI scale grows the HUD no further
-# (at 16:9 a third larger); the menus need a little more for their grid of days.
-HUD_ROOM = [1440, 810]
+# (at 16:9 a quarter larger); the menus need a little more for their grid of days.
+HUD_ROOM = [1520, 855]
 MENU_ROOM = [1600, 900]
 INK = [0.96, 0.96, 0.98, 1]
 
