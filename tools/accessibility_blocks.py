@@ -2,9 +2,10 @@
 settings (the cones' and the meter's palette, held actions). The level and the tutorial share them."""
 
 HUD_BACKING = [0.07, 0.08, 0.12, 0.85]
-# The least room, canvas units, the HUD's corners need to stay apart: the UI scale grows the HUD no further
-# (at 16:9 a quarter larger); the menus need a little more for their grid of days.
-HUD_ROOM = [1520, 855]
+# The least room, canvas units, a layout needs: the UI scale grows it no further. The HUD is laid out edge to
+# edge at the reference size (the objective counters meet the clock), so it grows only on screens wider or
+# taller than 16:9; the menus, centred, have room to grow a fifth.
+HUD_ROOM = [1920, 1080]
 MENU_ROOM = [1600, 900]
 INK = [0.96, 0.96, 0.98, 1]
 
