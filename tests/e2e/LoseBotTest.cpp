@@ -11,6 +11,7 @@
 #include "platform/app/SceneManager.h"
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
+#include "support/BotSave.h"
 #include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
@@ -25,27 +26,11 @@
 namespace hp {
 namespace {
 
-namespace fs = std::filesystem;
-
 using DayAndCause = std::tuple<int, LoseBot::Cause>;
 
 class LoseBotTest : public ::testing::TestWithParam<DayAndCause> {
 public:
-    LoseBotTest() {
-        folder = fs::temp_directory_path() / ("hallpass-losebot-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        Application::SetPersistentDataPath(folder.string());
-        GameData::Reset();
-    }
-    ~LoseBotTest() override {
-        fs::remove_all(folder);
-        GameData::Reset();
-        Time::SetTimeScale(1.f);
-        Log::SetEnabled(true);
-        Input::ClearScriptedAxes();
-    }
-
-    fs::path folder;
+    test::BotSave save_{"losebot"};
     test::ContentRootScope root_{HALLPASS_CONTENT_DIR}; // before the world, so that it outlives it
 };
 
