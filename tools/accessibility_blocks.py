@@ -4,9 +4,9 @@ settings (the cones' and the meter's palette, held actions). The level and the t
 HUD_BACKING = [0.07, 0.08, 0.12, 0.85]
 # The least room, canvas units, a layout needs: the UI scale grows it no further. The HUD is laid out edge to
 # edge at the reference size (the objective counters meet the clock), so it grows only on screens wider or
-# taller than 16:9; the menus, centred, have room to grow a fifth.
+# taller than 16:9; the menus, centred, have room to grow an eighth.
 HUD_ROOM = [1920, 1080]
-MENU_ROOM = [1600, 900]
+MENU_ROOM = [1700, 956]
 INK = [0.96, 0.96, 0.98, 1]
 
 
