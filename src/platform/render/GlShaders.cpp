@@ -133,9 +133,9 @@ void main() {
     float diffuse = smoothstep(0.0, 0.15, lambert) * 0.55 + smoothstep(0.35, 0.65, lambert) * 0.45;
     if (uUseShadow == 1) diffuse *= Sunlit();
     // Sky light from above, warmer light bounced off the ground from below.
-    vec3 ambient = mix(uAmbient * vec3(0.95, 0.9, 0.84), uAmbient * 1.3, n.y * 0.5 + 0.5);
-    // The steps light a face fuller than its angle would; 0.72 keeps the sunlit floor as bright as before.
-    vec3 lit = base.rgb * (ambient + uLightColor * diffuse * 0.72);
+    vec3 ambient = mix(uAmbient * vec3(0.95, 0.9, 0.84), uAmbient, n.y * 0.5 + 0.5);
+    // The steps light a face fuller than its angle would; 0.8 keeps the sunlit floor as bright as before.
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse * 0.8);
     // Rounded shapes darken where they turn away from the eye: an outline that costs no second draw.
     if (uOutline == 1) {
         float facing = abs(dot(n, normalize(uViewPosition - vWorld)));
