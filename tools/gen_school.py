@@ -1134,7 +1134,7 @@ hud = {"name": "HUD", "components": [
     waypoint_markers(),
     {"template": "ObjectiveCounters"},
     pick_up_toast(),
-    day_hint("Markers show your target, the weapon and the tools.\nStrike unseen, then leave no evidence."),
+    day_hint("Markers show your target, the weapon and the tools.\nStrike unseen, leave no evidence."),
     {"template": "SchoolClock"},
     # Under the pause button: the objective counters hold the top-left corner.
     {"template": "MiniMap", "components": [rect([1, 1], [-40, -170], [300, 300], [1, 1])]},

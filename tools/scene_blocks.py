@@ -171,14 +171,15 @@ def pick_up_toast():
 
 
 def day_hint(text, seconds=10):
-    """What the markers mean, for the first seconds of the day; it goes by itself."""
+    """What the markers mean, for the first seconds of the day; it goes by itself. At the bottom, between
+    the stick and the round buttons, so that it hides nothing of the play (nor of a game-over view)."""
     return {"name": "DayHint", "components": [
-        rect([0.5, 1], [0, -440], [1080, 110], [0.5, 1]),
+        rect([0.5, 0], [0, 40], [740, 110], [0.5, 0]),
         {"type": "Image", "sprite": "RoundedRect", "color": HUD_BACKING, "raycastTarget": False},
         {"type": "DisableTimer", "time": seconds}],
         "children": [{"name": "Text", "components": [
             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-30, 0]},
-            {"type": "Text", "text": text, "fontSize": 32, "alignment": "MiddleCenter", "raycastTarget": False}]}]}
+            {"type": "Text", "text": text, "fontSize": 28, "alignment": "MiddleCenter", "raycastTarget": False}]}]}
 
 
 def action_buttons():

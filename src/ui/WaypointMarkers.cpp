@@ -1,5 +1,6 @@
 #include "ui/WaypointMarkers.h"
 
+#include "core/EventManager.h"
 #include "npc/Character.h"
 #include "platform/app/Log.h"
 #include "platform/object/GameObject.h"
@@ -63,6 +64,19 @@ void WaypointMarkers::Start() {
     }
     for (Character* character : world().FindObjectsOfType<Character>(true)) watchers_.push_back(character);
 }
+
+void WaypointMarkers::OnEnable() {
+    EventManager::DiscoveredCrimeObject.Subscribe(this, &WaypointMarkers::CrimeDiscovered);
+    EventManager::CallGameOver.Subscribe(this, &WaypointMarkers::GameOver);
+}
+
+void WaypointMarkers::OnDisable() {
+    EventManager::DiscoveredCrimeObject.Unsubscribe(this, &WaypointMarkers::CrimeDiscovered);
+    EventManager::CallGameOver.Unsubscribe(this, &WaypointMarkers::GameOver);
+}
+
+void WaypointMarkers::CrimeDiscovered(GameObject*) { over_ = true; }
+void WaypointMarkers::GameOver() { over_ = true; }
 
 bool WaypointMarkers::Show(const Vector3& world, const std::string& label, const Vector4& color,
                            const Matrix4& viewProjection, const Vector2& screen, float edgeMargin) {
@@ -131,7 +145,7 @@ void WaypointMarkers::LateUpdate() {
     shown_ = 0;
     edgeRects_.clear();
     const Camera* camera = Camera::main();
-    if (camera) {
+    if (camera && !over_) {
         const Matrix4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
         const Vector2 screen(static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight()));
 

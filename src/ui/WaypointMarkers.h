@@ -45,7 +45,13 @@ public:
     static std::string EdgeCaption(const std::string& label, float angle);
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
+
+    // --- channel handlers: once the day is lost the game-over view takes the screen, unmarked ---
+    void CrimeDiscovered(GameObject* seen);
+    void GameOver();
 
     /// How many markers the last frame showed (tests).
     int shown() const { return shown_; }
@@ -71,6 +77,7 @@ private:
     std::vector<Ref<Character>> watchers_;
     std::vector<Ref<Character>> owners_; ///< the character an indicator rides on (a target), or none
     int shown_ = 0;
+    bool over_ = false; ///< the day is lost: nothing more is marked
 };
 
 } // namespace hp

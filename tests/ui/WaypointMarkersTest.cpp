@@ -4,6 +4,7 @@
 
 #include "ui/WaypointMarkers.h"
 
+#include "core/EventManager.h"
 #include "npc/Character.h"
 #include "platform/packages/WaypointIndicator.h"
 #include "platform/render/Camera.h"
@@ -207,6 +208,27 @@ TEST_F(WaypointMarkersTest, AWatcherAboutToSeeACrimeIsMarkedUntilItLooksAway) {
         const Vector3 head = camera->WorldToScreenPoint(go.transform().position() + Vector3(0.f, 2.3f, 0.f));
         EXPECT_NEAR(shown[0].rect.center().x, head.x, 1.f) << "over the watcher's head";
     }
+}
+
+TEST_F(WaypointMarkersTest, NothingIsMarkedOnceTheDayIsLost) {
+    Waypoint("Knife", {0.f, 0.f, 10.f});
+    tw.Step(2);
+    ASSERT_EQ(markers->shown(), 1);
+    EventManager::DiscoveredCrimeObject.Raise(&markers->gameObject()); // seen: the game-over view follows
+    tw.Step();
+    EXPECT_EQ(markers->shown(), 0);
+    EXPECT_TRUE(OnScreen().empty()) << "the game-over view takes the screen";
+
+    // A HUD that came after the discovery, for the other way of losing.
+    GameObject& other = tw.Create("Markers 2", markers->transform().parent());
+    other.AddComponent<RectTransform>()->Stretch();
+    auto* second = other.AddComponent<WaypointMarkers>();
+    second->marker = Template("WaypointMarker");
+    tw.Step(2);
+    ASSERT_EQ(second->shown(), 1);
+    EventManager::CallGameOver.Raise();
+    tw.Step();
+    EXPECT_EQ(second->shown(), 0);
 }
 
 TEST_F(WaypointMarkersTest, ThePoolLimitsTheMarkersAndWarningsComeFirst) {
