@@ -5,15 +5,12 @@
 
 #include "persistence/GameData.h"
 #include "platform/app/Application.h"
+#include "support/SmallFileFixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace hp {
@@ -21,26 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PlayerSettingsFileTest : public ::testing::Test {
+class PlayerSettingsFileTest : public test::SmallFileTest {
 protected:
-    PlayerSettingsFileTest() {
-        folder = fs::temp_directory_path() / ("hallpass-settings-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        path = (folder / std::string(PlayerSettings::kFileName)).string();
-    }
-    ~PlayerSettingsFileTest() override { fs::remove_all(folder); }
-
-    void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::string Contents() const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path folder;
-    std::string path;
+    PlayerSettingsFileTest() : SmallFileTest("settings", PlayerSettings::kFileName) {}
 };
 
 TEST_F(PlayerSettingsFileTest, EverySettingIsWrittenAndReadBack) {

@@ -5,6 +5,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/InputFeed.h"
+#include "support/SmallFileFixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class KeymapFileTest : public ::testing::Test {
+class KeymapFileTest : public test::SmallFileTest {
 protected:
-    KeymapFileTest() {
-        folder = fs::temp_directory_path() / ("hallpass-keymap-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        path = (folder / std::string(Keymap::kFileName)).string();
-    }
-    ~KeymapFileTest() override { fs::remove_all(folder); }
-
-    void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::string Contents() const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path folder;
-    std::string path;
+    KeymapFileTest() : SmallFileTest("keymap", Keymap::kFileName) {}
 };
 
 TEST(KeymapTest, EveryKeyIsFoundByItsName) {
