@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the scenes around the levels and the panels they share:
 
-  content/scenes/startup.json        build index 0: save loading, settings, the audio manager and the
-                                     scene loader with its loading screen (the title over the bar)
+  content/scenes/startup.json        build index 0: save loading, settings, the audio manager, the
+                                     school day's theme and the scene loader with its loading screen
+                                     (the title over the bar)
   content/scenes/menu.json           build index 1: level select (locked days say how they open, a key
                                      to the marks), tutorial, settings, quit
   content/scenes/ending.json         build index 4
@@ -165,6 +166,11 @@ def startup():
          "components": [{"type": "DataLoader"},
                         {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"}]},
         {"template": "AudioManager"},
+        # The school day's theme plays on under every scene from 2 s after start-up, at the music volume.
+        {"name": "BackgroundMusic", "components": [
+            {"type": "AudioSource", "clip": "SchoolDayTheme", "volume": 0.35, "loop": True, "playOnAwake": False,
+             "outputAudioMixerGroup": "Master/Music"},
+            {"type": "BackgroundMusicHandler"}]},
         {"template": "AppRating"},
         loading,
     ]})
