@@ -52,16 +52,18 @@ PROGRESSION = [
         "knife", "acid behind the benches, spade in the garden", "-", "2 cameras", 20),
     Day("Senpai, and the rival whose hearts show beside him", 2, 12, "3 teachers, the maid",
         "knife", "tools behind the benches, spade in the garden", "-", "-", 20),
-    Day("traps and decoys", 3, 13, "3 teachers, the maid",
-        "knife", "tools in the storeroom, spade in the garden", "-", "3 traps, a radio", 20),
+    Day("traps and decoys; a window to climb through", 3, 13, "3 teachers, the maid",
+        "knife", "tools in the storeroom, spade in the garden", "-",
+        "3 traps, a radio, the storeroom's window to the yard", 20),
     Day("the baseball bat and the hammer (no knife)", 3, 14, "3 teachers, the maid",
-        "bat, hammer", "acid behind the benches, spade in the garden", "-", "2 cameras", 20),
+        "bat, hammer", "acid behind the benches, spade in the garden", "-",
+        "2 cameras, the storeroom's and the principal's windows to the yard", 20),
     Day("locked rooms whose keys lie elsewhere; the principal's office and round", 3, 15,
         "3 teachers, the principal, the maid", "knife, hammer", "spade and acid behind the locks",
-        "storeroom, computer club", "-", 18),
+        "storeroom, computer club", "the principal's window to the yard", 18),
     Day("early leavers and random groups; up to four targets; everything together", 4, 18,
         "3 teachers, the principal, the maid", "knife, bat, hammer", "all three",
-        "library, storeroom at random", "3 cameras, 2 traps, a radio", 18),
+        "library, storeroom at random", "3 cameras, 2 traps, a radio, the principal's window to the yard", 18),
 ]
 COLUMNS = [("Day", None), ("New today", "new"), ("Targets", "targets"), ("Students", "students"),
            ("Staff", "staff"), ("Weapons", "weapons"), ("At hand", "at_hand"), ("Locked", "locks"),
@@ -492,12 +494,22 @@ def student(name, kind, room, look, spawn, day, extra=(), children=()):
 def hearts(at):
     """The rival's hearts, above her head while she is within 3 m of Senpai; `at` is her path."""
     pink = {"name": "Hearts_Pink", "color": [1, 0.35, 0.6, 1], "unlit": True}
+
+    def heart(i, x, y):
+        # A square on its corner with a round lobe on each upper side; the group turns to the camera, so
+        # the hearts read from above as well as from the side.
+        lobes = [{"name": f"Lobe_{j}", "transform": {"position": spot},
+                  "components": [{"type": "MeshFilter", "mesh": {"shape": "Sphere", "radius": 0.1}},
+                                 {"type": "MeshRenderer", "materials": ["Hearts_Pink"]}]}
+                 for j, spot in enumerate(([0, 0.1, 0], [0.1, 0, 0]))]  # the square's two upper sides
+        return {"name": f"Heart_{i}", "transform": {"position": [x, y, 0], "rotation": [0, 0, 45]},
+                "components": [{"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.2, 0.2, 0.05]}},
+                               {"type": "MeshRenderer", "materials": [pink if i == 0 else "Hearts_Pink"]}],
+                "children": lobes}
     return ([{"type": "DistanceToSenpai", "heartsFX": {"ref": f"{at}/Hearts"}}],
-            [{"name": "Hearts", "active": False, "transform": {"position": [0, 2.05, 0]}, "children": [
-                {"name": f"Heart_{i}", "transform": {"position": [x, y, 0], "rotation": [0, 0, 45]},
-                 "components": [{"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.12, 0.12, 0.04]}},
-                                {"type": "MeshRenderer", "materials": [pink if i == 0 else "Hearts_Pink"]}]}
-                for i, (x, y) in enumerate([(-0.18, 0), (0.05, 0.12), (0.22, -0.04)])]}])
+            [{"name": "Hearts", "active": False, "transform": {"position": [0, 2.2, 0]},
+              "components": [{"type": "CanvasLookAtCamera"}],
+              "children": [heart(i, x, y) for i, (x, y) in enumerate([(-0.4, 0), (0.02, 0.25), (0.42, -0.05)])]}])
 
 
 # Teachers: the class teachers teach their room, a third watches the corridors during lessons, the
@@ -910,7 +922,7 @@ SURVEILLANCE = {
 # Traps the player can set (a trap catches the first character who walks in and knocks it out for the
 # day), and the radio that plays for 10 s, a decoy watchers may stare at.
 TRAPS = {6: [[8, 0, -11], [40, 0, 5.5], [55, 0, -7]], 9: [[8, 0, -11], [40, 0, 5.5]]}
-DECOYS = {6: [[27, 0, 11.5]], 9: [[27, 0, 11.5]]}
+DECOYS = {6: [[27, 0, 13.3]], 9: [[27, 0, 13.3]]}  # against the corridor's north wall, in view
 
 
 def camera(name, position, yaw, props):
@@ -947,40 +959,97 @@ def camera_switch(position, props):
 
 
 def trap(name, position, props):
-    """A trap kit: set, its plate catches the first character who steps on it (tag "Trap") and is put
-    away."""
+    """A trap kit: set, a trap from the level's pool lies where the kit was and catches the first character
+    who steps on it (tag "Trap"), which puts it away."""
     path = f"{props}/{name}"
     return {"name": name, "transform": {"position": position}, "children": [
         {"name": "Offer", "layer": "Ignore Raycast", "components": [
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.4, 2, 1.4]},
             {"type": "ActionTrigger", "actionName": "Set the trap", "duration": 2, "onActionFinished": [
-                {"target": {"ref": f"{path}/Trap"}, "component": "GameObject", "method": "SetActive", "arg": True},
+                {"target": {"ref": "Managers/Pools"}, "component": "TrapPool", "method": "PlaceAt", "arg": {"ref": path}},
                 {"target": {"ref": f"{path}/Offer"}, "component": "GameObject", "method": "SetActive", "arg": False}]}],
          "children": [{"name": "Kit", "transform": {"position": [0, 0.1, 0]}, "components": [
              {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.45, 0.2, 0.3]}},
-             {"type": "MeshRenderer", "materials": [{"name": "TrapKit", "color": [0.35, 0.3, 0.1, 1]}]}]}]},
-        {"name": "Trap", "tag": "Trap", "layer": "Ignore Raycast", "active": False, "components": [
-            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.4, 0], "size": [1.2, 0.8, 1.2]},
-            {"type": "MeshFilter", "mesh": {"shape": "Cylinder", "radius": 0.45, "height": 0.04}},
-            {"type": "MeshRenderer", "materials": [{"name": "TrapPlate", "color": [0.3, 0.3, 0.32, 1]}]}]}]}
+             {"type": "MeshRenderer", "materials": [{"name": "TrapKit", "color": [0.35, 0.3, 0.1, 1]}]}]}]}]}
 
 
 def decoy(name, position, props):
-    """A radio: switched on, it plays for 10 s, something for watchers to look at."""
+    """A radio: switched on, a decoy from the level's pool plays over its speaker for 10 s, something for
+    watchers to look at."""
     path = f"{props}/{name}"
     return {"name": name, "transform": {"position": position}, "children": [
         {"name": "Set", "transform": {"position": [0, 0.15, 0]}, "components": [
             {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [0.4, 0.3, 0.2]}},
             {"type": "MeshRenderer", "materials": [{"name": "Radio", "color": [0.55, 0.15, 0.12, 1]}]}]},
+        {"name": "Speaker", "transform": {"position": [0, 0.9, 0]}},
         {"name": "Offer", "layer": "Ignore Raycast", "components": [
             {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.4, 2, 1.4]},
             {"type": "ActionTrigger", "actionName": "Switch the radio on", "duration": 1, "onActionFinished": [
-                {"target": {"ref": f"{path}/Playing"}, "component": "GameObject", "method": "SetActive", "arg": True}]}]},
-        {"name": "Playing", "active": False, "transform": {"position": [0, 0.9, 0]},
-         "components": [{"type": "VisionTarget"}, {"type": "DistractorTimer"}],
-         "children": [{"name": "Note", "transform": {"position": [0, 0.2, 0]}, "components": [
-             {"type": "MeshFilter", "mesh": {"shape": "Sphere", "radius": 0.08}},
-             {"type": "MeshRenderer", "materials": [{"name": "RadioNote", "color": [1, 0.85, 0.3, 1], "unlit": True}]}]}]}]}
+                {"target": {"ref": "Managers/Pools"}, "component": "DecoyPool", "method": "PlaceAt",
+                 "arg": {"ref": f"{path}/Speaker"}}]}]}]}
+
+
+# Windows to climb through: two sides, each where the player stands to climb and lands from the other.
+# Climbing takes the player's controls away and holds it at the sill, turned to the window, while the
+# screen fades; landing in the other side's volume gives the controls back. (the side's place and facing,
+# the passage of the day's PlayerTeleportManager that leads out of it, and the destination field it lands
+# at.) A passage crosses a wall, so that a body can leave a room without passing the corridor.
+WINDOWS = {
+    "StoreroomWindow": [
+        ("Inside", [58, 0, 1.2], 180, "SchoolPlazaEntranceToSchoolyardPlazaEntrance", "schoolPlazaEntrance"),
+        ("Outside", [58, 0, -1.3], 0, "SchoolyardPlazaEntranceToSchoolPlazaEntrance", "schoolyardPlazaEntrance")],
+    "OfficeWindow": [
+        ("Inside", [51, 0, 1.2], 180, "SchoolMainEntranceToSchoolyardMainEntrance", "schoolMainEntrance"),
+        ("Outside", [51, 0, -1.3], 0, "SchoolyardMainEntranceToSchoolMainEntrance", "schoolyardMainEntrance")],
+}
+PASSAGES = {6: ["StoreroomWindow"], 7: ["StoreroomWindow", "OfficeWindow"], 8: ["OfficeWindow"],
+            9: ["OfficeWindow"]}
+SILL = 0.45  # how far from the side's middle, towards the window, the player is held while climbing, metres
+
+
+def window_side(window, side, position, yaw, passage, props, day):
+    """One side of a window: its volume offers the climb, which the day's passages manager carries out."""
+    name = f"{window}_{side}"
+    path = f"{props}/{name}"
+    player = {"target": {"ref": "Player"}, "component": "RotatePlayer"}
+    wall = 1.08 if side == "Inside" else 1.18  # from the side's middle to the wall's face, metres
+    return {"name": name, "layer": "Ignore Raycast", "transform": {"position": position, "rotation": [0, yaw, 0]},
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [1.4, 2, 1.4]},
+                {"type": "DisablePlayerControllersEvent"},
+                {"type": "ActionTrigger", "actionName": "Climb through the window", "duration": 2,
+                 "onEnter": [{"target": {"ref": path}, "method": "EnableControllers"}],
+                 "onActionStart": [
+                     {"target": {"ref": path}, "method": "DisableControllers"},
+                     dict(player, method="StartLookAtTarget", arg={"ref": f"{path}/Sill"}),
+                     {"target": {"ref": f"{day}/Managers/Passages"}, "method": passage}],
+                 "onActionFinished": [dict(player, method="StopLookAtTarget")],
+                 "onActionCancel": [dict(player, method="StopLookAtTarget")]}],
+            "children": [
+                {"name": "Sill", "transform": {"position": [0, 0, SILL]}},
+                {"name": "Pane", "transform": {"position": [0, 1.55, wall]}, "components": [
+                    {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [1.3, 1.1, 0.04]}},
+                    {"type": "MeshRenderer", "materials": [
+                        {"name": "WindowPane", "color": [0.55, 0.75, 0.9, 1], "unlit": True}]}]},
+                {"name": "Frame", "transform": {"position": [0, 0.97, wall]}, "components": [
+                    {"type": "MeshFilter", "mesh": {"shape": "Box", "size": [1.45, 0.08, 0.1]}},
+                    {"type": "MeshRenderer", "materials": [
+                        {"name": "WindowFrame", "color": [0.96, 0.96, 0.94, 1]}]}]}]}
+
+
+def windows(index, props, day):
+    return [window_side(w, side, position, yaw, passage, props, day)
+            for w in PASSAGES.get(index, []) for side, position, yaw, passage, _ in WINDOWS[w]]
+
+
+def passages_manager(index, at):
+    """The day's passages: each window side's destination marker is the other side's middle."""
+    fields = {}
+    for w in PASSAGES[index]:
+        for side, _, _, _, destination in WINDOWS[w]:
+            fields[destination] = {"ref": f"{at}/Props/{w}_{side}"}
+    return {"name": "Passages", "components": [
+        dict({"type": "PlayerTeleportManager", "fadeScreen": {"ref": "HUD/TeleportFade"}}, **fields)]}
 
 
 def day_props(index, at):
@@ -1001,7 +1070,8 @@ def day_props(index, at):
       + ([camera(f"Camera_{i + 1}", c, yaw, at) for i, (c, yaw) in enumerate(SURVEILLANCE[index]["cameras"])]
          + [camera_switch(SURVEILLANCE[index]["switch"], at)] if index in SURVEILLANCE else [])
       + [trap(f"Trap_{i + 1}", t, at) for i, t in enumerate(TRAPS.get(index, []))]
-      + [decoy(f"Radio_{i + 1}", d, at) for i, d in enumerate(DECOYS.get(index, []))]}
+      + [decoy(f"Radio_{i + 1}", d, at) for i, d in enumerate(DECOYS.get(index, []))]
+      + windows(index, at, at.rsplit("/", 1)[0])}
 
 
 def day_doors(index):
@@ -1055,6 +1125,8 @@ def day_managers(index, at):
         children.append({"name": "Surveillance", "components": [
             {"type": "SurveillanceCameraManager",
              "disableTimer": {"ref": f"{at}/Screen/Cameras/Countdown"}}]})
+    if index in PASSAGES:
+        children.append(passages_manager(index, at))
     if index in RANDOM_GROUPS:
         children.append({"name": "WhoComes", "components": [dict({"type": "RandomCharacters"}, **{
             f"group_{g}": [{"ref": f"{at}/{who}"} for who in group]
@@ -1113,7 +1185,10 @@ managers["children"] += [
     {"template": "EvidencePools"},
     {"name": "Pools", "components": [
         {"type": "BroomPool", "broom": "Broom", "poolSize": 8},
-        {"type": "FoodPool", "food": "Food", "poolSize": 12}]},
+        {"type": "FoodPool", "food": "Food", "poolSize": 12},
+        # The days' traps and radios: at most three traps and one radio a day.
+        {"type": "TrapPool", "trap": "Trap", "poolSize": 4},
+        {"type": "DecoyPool", "decoy": "Decoy", "poolSize": 2}]},
     {"name": "GameOver", "components": [{"type": "GameOverManager", "gameOverCameraPivot": {"ref": "GameOverPivot"}}]},
     {"name": "Settings", "components": [
         {"type": "SettingOnStart", "audioMixer": "Main", "controllerAudioMixer": "Controller"},
@@ -1145,6 +1220,8 @@ hud = {"name": "HUD", "components": [
     action_button_holder([-60, 300], [300, 130]),
     captions(40),
     panel_stack(PANELS),
+    # Over everything while the player climbs through a window.
+    {"template": "TeleportFade"},
 ]}
 
 
@@ -1188,7 +1265,9 @@ objects = [
      "components": [{"type": "ThirdPersonController", "cameraTransform": {"ref": "Main Camera"}},
                     # The stick and the action button go while the player is held (an attack, a pick-up).
                     {"type": "DisablePlayersController",
-                     "elementsToDisable": [{"ref": "HUD/Joystick"}, {"ref": "HUD/ActionButtonHolder"}]}]},
+                     "elementsToDisable": [{"ref": "HUD/Joystick"}, {"ref": "HUD/ActionButtonHolder"}]},
+                    # Holds the player at a window's sill while it climbs through.
+                    {"type": "RotatePlayer"}]},
     {"name": "Main Camera", "tag": "MainCamera", "components": [
         {"type": "Camera", "fieldOfView": 50, "farClipPlane": 500, "clearFlags": "SolidColor"},
         {"type": "CameraFollow", "target": {"ref": "Player"}, "distance": 15, "pitch": 60},

@@ -21,6 +21,7 @@
 #include "level/KeysManager.h"
 #include "level/LevelManager.h"
 #include "level/RandomDoors.h"
+#include "core/RingPools.h"
 #include "core/TimeManager.h"
 #include "npc/BehaviourTreeAgent.h"
 #include "npc/Character.h"
@@ -32,6 +33,7 @@
 #include "npc/TeacherLocationsManager.h"
 #include "perception/EnemyVision.h"
 #include "perception/Surveillance.h"
+#include "platform/audio/Audio.h"
 #include "platform/time/Time.h"
 #include "evidence/DisposalSites.h"
 #include "player/PickUpWeaponEvent.h"
@@ -889,12 +891,16 @@ TEST(ShippedDayThingsTest, ASetTrapKnocksOutTheFirstWhoStepsOnItAndIsPutAway) {
     if (::testing::Test::HasFatalFailure() || !s.level) return;
     GameObject* kit = s.Thing("Props/Trap_1");
     ASSERT_NE(kit, nullptr);
-    GameObject* plate = s.Thing("Props/Trap_1/Trap");
-    ASSERT_NE(plate, nullptr);
-    EXPECT_FALSE(plate->activeSelf()) << "a trap lies unset until the player sets it";
+    ASSERT_NE(TrapPool::Instance(), nullptr) << "the level has no trap pool";
+    for (Transform* copy : TrapPool::Instance()->transform().children())
+        EXPECT_FALSE(copy->gameObject().activeSelf()) << "a trap lies unset until the player sets it";
     ASSERT_TRUE(s.TakeAction(*kit));
-    ASSERT_TRUE(plate->activeSelf());
+    GameObject* plate = TrapPool::Trap();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_TRUE(plate->activeInHierarchy());
     EXPECT_TRUE(plate->CompareTag("Trap"));
+    EXPECT_LT(glm::distance(plate->transform().position(), kit->transform().position()), 0.01f)
+        << "the trap lies where its kit was";
     s.WalkTo({-18.f, 0.f, -28.f}); // the player steps away; a trap is for others
 
     Character* walker = s.Person("Student_1");
@@ -911,14 +917,23 @@ TEST(ShippedDayThingsTest, TheRadioPlaysTenSecondsForWatchersToSee) {
     ShippedDayScene s(6);
     if (::testing::Test::HasFatalFailure() || !s.level) return;
     GameObject* radio = s.Thing("Props/Radio_1");
-    GameObject* playing = s.Thing("Props/Radio_1/Playing");
-    ASSERT_TRUE(radio && playing);
-    EXPECT_FALSE(playing->activeSelf());
+    GameObject* speaker = s.Thing("Props/Radio_1/Speaker");
+    ASSERT_TRUE(radio && speaker);
+    ASSERT_NE(DecoyPool::Instance(), nullptr) << "the level has no decoy pool";
+    for (Transform* copy : DecoyPool::Instance()->transform().children())
+        EXPECT_FALSE(copy->gameObject().activeSelf()) << "a radio plays only once switched on";
     ASSERT_TRUE(s.TakeAction(*radio));
-    EXPECT_TRUE(playing->activeSelf());
+    GameObject* playing = DecoyPool::Decoy();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_TRUE(playing->activeInHierarchy());
+    EXPECT_LT(glm::distance(playing->transform().position(), speaker->transform().position()), 0.01f)
+        << "the decoy plays over the radio's speaker";
     const auto& seen = VisionTarget::GetAll();
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Ref<VisionTarget>& t) { return t.get() && &t->gameObject() == playing; }))
         << "the playing radio is something watchers can see";
+    const AudioSource* sound = playing->GetComponent<AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->isPlaying()) << "the radio is silent";
     s.tw.RunFor(9.5f);
     EXPECT_TRUE(playing->activeSelf());
     s.tw.RunFor(1.f);
