@@ -33,6 +33,7 @@
 #include "npc/TeacherLocationsManager.h"
 #include "perception/EnemyVision.h"
 #include "perception/Surveillance.h"
+#include "perception/SuspiciousnessBarManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/time/Time.h"
 #include "evidence/DisposalSites.h"
@@ -1025,6 +1026,9 @@ TEST_P(ShippedDaysTest, EveryStudentWithAHomeEntryLeavesThroughTheGateBeforeTheD
     const StudentLocationsManager* places = StudentLocationsManager::Instance();
     ASSERT_TRUE(places && places->Home());
     const Vector3 gate = places->Home()->position();
+    // The player idles all day where the day put her; watchers who find her out of class would fill the
+    // suspicion meter and end the day before anyone goes home.
+    if (auto* meter = tw.world.FindObjectOfType<SuspiciousnessBarManager>()) meter->SetEnabled(false);
 
     std::vector<RegularStudentBT*> leaving;
     for (RegularStudentBT* s : level->GetComponentsInChildren<RegularStudentBT>(true))
