@@ -114,8 +114,9 @@ TEST_F(WaypointMarkersTest, AMarkerStandsOverAWaypointInViewAndAtTheEdgeForOneOu
         if (c.onScreen) {
             const Vector3 point = camera->WorldToScreenPoint(c.at);
             ASSERT_LT(point.x, screen.x) << "the case's point is in view";
-            if (point.x + 0.5f * r.width() < screen.x - markers->edgeGap)
+            if (point.x + 0.5f * r.width() < screen.x - markers->edgeGap) {
                 EXPECT_NEAR(r.center().x, point.x, 1.f) << "right over the waypoint";
+            }
             EXPECT_GT(r.min.y, point.y) << "above it";
             EXPECT_LT(r.min.y - point.y, 80.f);
         }
