@@ -951,8 +951,14 @@ TEST(ShippedDayThingsTest, TheRivalsHeartsShowWhileSheStandsBySenpaiAndNotOnceHe
         ASSERT_TRUE(hearts && senpai);
         const TimeManager* clock = TimeManager::Instance();
         ASSERT_NE(clock, nullptr);
+        // The player idles where the day put her; watchers who find her out of class would fill the
+        // suspicion meter and end the day, and a stopped clock never reaches the time waited for.
+        if (auto* meter = s.tw.world.FindObjectOfType<SuspiciousnessBarManager>()) meter->SetEnabled(false);
         const auto until = [&](int minute) {
-            while (clock->CurrentTime() < minute * 60.f) s.tw.Step(10, 1.f / 30.f);
+            for (int steps = 0; clock->CurrentTime() < minute * 60.f; ++steps) {
+                ASSERT_LT(steps, 20000) << "the clock stopped at " << clock->CurrentTime() / 60.f << " minutes";
+                s.tw.Step(10, 1.f / 30.f);
+            }
         };
         until(7 * 60 + 10); // their morning meeting, where they stood at 7:00
         EXPECT_TRUE(hearts->activeSelf()) << "no hearts beside Senpai";
