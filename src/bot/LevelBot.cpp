@@ -33,7 +33,6 @@ constexpr float kAngleMargin = 40.f; ///< and this much wider, degrees (they tur
 constexpr float kEarshot = 6.f;      ///< the blow is heard within 4 m; nobody may stand this close, metres
 constexpr float kShadow = 4.f;       ///< distance kept behind the target while waiting, metres
 constexpr float kCutTime = 6.5f;     ///< the dismemberment fade, from the press to the clear screen, seconds
-constexpr float kSkipTime = 3.f;     ///< the skip's fade jumps the clock 2 s after the press, seconds
 constexpr float kPickUpAngle = 10.f; ///< a pick-up makes no noise; watchers are taken this much wider, degrees
 constexpr float kPickUpSight = 1.f;  ///< and this much further, metres (a pick-up seen anyway is broken off)
 constexpr float kCarryReach = 20.f;  ///< the ground method strikes this near the hole while it can wait, metres

@@ -25,7 +25,6 @@ namespace {
 constexpr float kSightMargin = 3.f;   ///< the weapon is taken while nobody could see it from this much further
 constexpr float kPanelDelay = 5.f;    ///< a discovery's panel comes this long after it, seconds
 constexpr float kRoomPatience = 40.f; ///< a room out of bounds where nobody looks is left after this long, s
-constexpr float kDayEnd = 19.f * 3600.f;
 
 } // namespace
 
