@@ -232,10 +232,15 @@ void NavMesh::BeginBuild(Scene& scene, const NavMeshBuildSettings& settings) {
     build.settings = settings;
     build.error = Gather({&scene}, build.geometry);
     if (!build.error.empty()) return;
+#ifdef __EMSCRIPTEN__
+    // The web build has no threads (a worker would abort the page): the build runs here and now.
+    build.error = detail::BuildNavTile(build.geometry, build.settings, build.tile);
+#else
     // Recast keeps no state between builds: the worker has the geometry and its context to itself.
     build.done = std::async(std::launch::async, [&build] {
         build.error = detail::BuildNavTile(build.geometry, build.settings, build.tile);
     });
+#endif
 }
 
 bool NavMesh::buildDone() const {
