@@ -16,6 +16,7 @@
 #include "platform/object/World.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Widgets.h"
+#include "support/BotSave.h"
 #include "support/ContentRootScope.h"
 #include "support/TestWorld.h"
 
@@ -37,19 +38,7 @@ constexpr int kDays = CampaignBot::kDays;
 
 class CampaignBotTest : public ::testing::Test {
 public:
-    CampaignBotTest() {
-        folder = fs::temp_directory_path() / ("hallpass-campaignbot-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        Application::SetPersistentDataPath(folder.string());
-        GameData::Reset();
-    }
-    ~CampaignBotTest() override {
-        Input::ClearScriptedAxes();
-        fs::remove_all(folder);
-        GameData::Reset();
-        Log::SetEnabled(true);
-    }
+    CampaignBotTest() { fs::create_directories(save_.folder); }
 
     /// A save with every day open and every mark but the dumpster's on day 1: one victory from the end.
     void WriteAllButOneMark() {
@@ -117,7 +106,7 @@ public:
         return go && go->activeInHierarchy();
     }
 
-    fs::path folder;
+    test::BotSave save_{"campaignbot"};
     test::ContentRootScope root_{HALLPASS_CONTENT_DIR}; // before the world, so that it outlives it
 };
 

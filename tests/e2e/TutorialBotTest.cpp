@@ -20,6 +20,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
 #include "player/ActionButtons.h"
+#include "support/BotSave.h"
 #include "support/ContentRootScope.h"
 #include "support/Raises.h"
 #include "support/TestWorld.h"
@@ -62,20 +63,7 @@ struct Watched {
 
 class TutorialBotTest : public ::testing::Test {
 public:
-    TutorialBotTest() {
-        folder = fs::temp_directory_path() / ("hallpass-tutorialbot-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        Application::SetPersistentDataPath(folder.string());
-        GameData::Reset();
-    }
-    ~TutorialBotTest() override {
-        Input::ClearScriptedAxes();
-        fs::remove_all(folder);
-        GameData::Reset();
-        Log::SetEnabled(true);
-    }
-
-    fs::path folder;
+    test::BotSave save_{"tutorialbot"};
     test::ContentRootScope root_{HALLPASS_CONTENT_DIR}; // before the world, so that it outlives it
 };
 
